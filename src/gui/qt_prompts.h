@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes for the core's prompts.
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 
 #include "common/prompts.h"
@@ -11,11 +12,15 @@ class Qt_Prompts : public Prompts {
 public:
     explicit Qt_Prompts(QWidget* parent = nullptr) : parent_(parent) {}
     void Set_Parent(QWidget* parent) { parent_ = parent; }
+    // The language of the buttons, asked at each message (default English).
+    void Set_Language(std::function<bool()> lang_russian) { lang_russian_ = std::move(lang_russian); }
     Prompt_Answer Message_Box(const std::string& title, const std::string& text, Prompt_Icon icon,
                               Prompt_Buttons buttons) override;
+    bool Open_Document(const std::string& path) override;
 
 private:
     QPointer<QWidget> parent_;
+    std::function<bool()> lang_russian_;
 };
 
 }  // namespace tovan

@@ -1,7 +1,9 @@
 // Our screen against the same picture drawn with plain QPainter calls
 // (fill, grid lines, one polyline), side by side in one run. Each
 // iteration draws both; the counters give the time of each per screen and
-// their ratio (ours / reference: at most 1 means ours is no slower).
+// their ratio (ours / reference: at most 1 means ours is no slower). The
+// signal moves from one iteration to the next, as on a running scope, so
+// that each screen is drawn over a different one.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -32,7 +34,9 @@ QGuiApplication* App() {
     return &app;
 }
 
-int32_t Sample(int k) { return static_cast<int32_t>(std::lround(127 + 100 * std::sin(k * 0.05) + 10 * std::sin(k * 1.3))); }
+int32_t Sample(int k, int shift = 0) {
+    return static_cast<int32_t>(std::lround(127 + 100 * std::sin((k + shift) * 0.05) + 10 * std::sin((k + shift) * 1.3)));
+}
 
 // The reference: the plot's background over the whole image, the 10 x 8
 // division grid and the samples as one polyline across the plot.
@@ -40,11 +44,12 @@ struct Reference {
     QImage img;
     Plot_Geometry g;
     QPolygon trace;
-    Reference(int w, int h, int n) : img(w, h, QImage::Format_RGB32), g(Layout_Plot(w, h)) {
-        trace.reserve(n);
+    Reference(int w, int h, int n) : img(w, h, QImage::Format_RGB32), g(Layout_Plot(w, h)), trace(n) { Set_Trace(0); }
+    void Set_Trace(int shift) {
+        const int n = static_cast<int>(trace.size());
         for (int k = 0; k < n; ++k)
-            trace.append(QPoint(g.Plot_Left + static_cast<int>(int64_t{k} * g.Plot_W / (n - 1)),
-                                g.Plot_Top + static_cast<int>((255 - Sample(k)) * g.Y_Scale)));
+            trace[k] = QPoint(g.Plot_Left + static_cast<int>(int64_t{k} * g.Plot_W / (n - 1)),
+                              g.Plot_Top + static_cast<int>((255 - Sample(k, shift)) * g.Y_Scale));
     }
     void Draw() {
         QPainter p(&img);
@@ -98,7 +103,13 @@ void BM_Screen_Vs_QPainter(benchmark::State& state) {
 
     using clock = std::chrono::steady_clock;
     clock::duration ours{}, theirs{};
+    int shift = 0;
     for (auto _ : state) {
+        // The next frame, outside the timing.
+        shift += 7;
+        for (int k = 0; k < n; ++k)
+            fr->Smpl_Buf_A[static_cast<size_t>(k)] = fr->Smpl_Buf_B[static_cast<size_t>(k)] = Sample(k, shift);
+        ref.Set_Trace(shift);
         const auto t0 = clock::now();
         {
             Image_Canvas c(img, &cache);

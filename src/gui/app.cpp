@@ -135,7 +135,12 @@ Main_Window_Hooks App::Make_Hooks() {
     Main_Window_Hooks h;
     h.link_check = [this](Link_Button) { return session_->Check_Link_On_Press(); };
     h.show_link_error = [this](Link_Button) { session_->Show_Link_Error(); };
-    h.screen_image = [this]() -> const QImage* { return screen_.isNull() ? nullptr : &screen_; };
+    h.screen_image = [this]() -> const QImage* {
+        if (screen_.isNull()) return nullptr;
+        // Until the first presentation at this size: the bitmap itself.
+        return front_.Image().size() == screen_.size() ? &front_.Image() : &screen_;
+    };
+    h.take_changes = [this] { return front_.Take_Changes(screen_, canvas_cache_); };
     h.display_resized = [this](QSize size) { Display_Resized(size); };
     h.display_mouse = [this](QMouseEvent* e) { return Display_Mouse(e); };
     h.trigger_position = [this] {

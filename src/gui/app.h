@@ -86,8 +86,9 @@ private:
     Qt_Prompts qt_prompts_;
     Prompts* prompts_;
     Screen_Renderer renderer_;
-    Canvas_Cache canvas_cache_;  // fonts of the screen texts, kept between redraws
-    QImage screen_;
+    Canvas_Cache canvas_cache_;  // fonts of the screen texts and known tiles, kept between redraws
+    QImage screen_;              // drawn at every redraw
+    Screen_Front front_;         // what the display area paints: screen_ as last presented
     std::unique_ptr<Draw_Handoff> handoff_;
     std::unique_ptr<tovan::Session> session_;
     std::unique_ptr<BG_Service> bg_service_;

@@ -22,7 +22,7 @@ Display_Area::Display_Area(QWidget* parent, Main_Window_Hooks& hooks, Scope_Sett
     clock_.start();
     present_timer_.setSingleShot(true);
     present_timer_.setTimerType(Qt::PreciseTimer);
-    connect(&present_timer_, &QTimer::timeout, this, [this] { update(); });
+    connect(&present_timer_, &QTimer::timeout, this, [this] { Present_Now(); });
 }
 
 int64_t Display_Area::Present_Period_ns() const {
@@ -45,15 +45,26 @@ void Display_Area::Present() {
     if (present_timer_.isActive()) return;  // the latest picture goes out when it fires
     const int64_t wait = pacer_.Wait_ns(clock_.nsecsElapsed(), Present_Period_ns());
     if (wait == 0) {
-        update();
+        Present_Now();
     } else {
         present_timer_.start(static_cast<int>((wait + 999999) / 1000000));
     }
 }
 
-void Display_Area::paintEvent(QPaintEvent* e) {
+void Display_Area::Present_Now() {
     pacer_.Presented(clock_.nsecsElapsed());
     ++presented_;
+    // Only the parts of the picture that changed are painted (and sent to
+    // the window system); none when nothing did.
+    if (hooks_.take_changes) {
+        const QRegion changed = hooks_.take_changes();
+        if (!changed.isEmpty()) update(changed);
+    } else {
+        update();
+    }
+}
+
+void Display_Area::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QImage* img = hooks_.screen_image ? hooks_.screen_image() : nullptr;
     // The picture covers the area (it follows its size); only what it does

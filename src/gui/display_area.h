@@ -43,7 +43,8 @@ public:
     // screen when one was shown less than a refresh period ago, so that
     // pictures faster than the screen refreshes are drawn but not shown.
     void Present();
-    // Pictures put on the screen so far (paint events).
+    // Pictures put on the screen so far (each presentation paints what
+    // changed since the one before).
     uint64_t Presented() const { return presented_; }
     // Refresh period to keep to; zero (the default): the period of the
     // screen the window is on.
@@ -63,6 +64,7 @@ protected:
     }
 
 private:
+    void Present_Now();
     bool Forward(QMouseEvent* e);
     int64_t Present_Period_ns() const;
 

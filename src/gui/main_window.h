@@ -5,6 +5,7 @@
 // then re-reads every control from the record.
 #include <QMainWindow>
 #include <QImage>
+#include <QRegion>
 #include <array>
 #include <functional>
 #include <memory>
@@ -42,8 +43,13 @@ struct Main_Window_Hooks {
     std::function<bool(Link_Button)> link_check;
     // Shows the USB error box after a failed link_check.
     std::function<void(Link_Button)> show_link_error;
-    // The latest screen picture; nullptr: the display shows the background colour.
+    // The picture to paint on the screen; nullptr: the display shows the
+    // background colour.
     std::function<const QImage*()> screen_image;
+    // Brings the picture to paint up to the latest screen bitmap and
+    // returns where it changed (in display-area pixels). Default: the whole
+    // area, every time.
+    std::function<QRegion()> take_changes;
     // The display area got a new size (plot layout, bitmap size).
     std::function<void(QSize)> display_resized;
     // Mouse events on the display area (press, move, release, double-click;

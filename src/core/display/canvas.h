@@ -14,10 +14,12 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,7 +65,8 @@ inline uint32_t To_Argb(uint32_t c) {
 QImage Make_Screen_Image(int width, int height);
 
 // What an Image_Canvas keeps from one screen to the next: the fonts it
-// resolved and their metrics. Use one per thread.
+// resolved and their metrics, the texts it drew, and a summary of what it
+// drew into each part of the image last time. Use one per thread.
 class Canvas_Cache {
 public:
     struct Font_Entry {
@@ -74,15 +77,57 @@ public:
     };
     const Font_Entry& Font(const char* face, int height);
 
+    // A text as drawn once: its advance and the pixels its glyphs set,
+    // relative to the text's cell (ink null: none). Kept for the texts of
+    // the last few hundred redraws, so that a text that stays is not laid
+    // out and rasterised again.
+    struct Text_Sprite {
+        int advance = 0;
+        int dx = 0, dy = 0;  // the ink's top-left corner from the cell's
+        QImage ink;          // ARGB32_Premultiplied, alpha 0 or 255
+        bool usable = true;  // false: blended pixels, or glyphs reaching past the margin drawn
+    };
+    const Text_Sprite& Sprite(const char* face, int height, uint32_t argb, const std::string& text);
+
+    // The image is cut into tiles of 16 x 8 pixels (those at the right and
+    // bottom edges hold what is left). For each tile: a 64-bit digest of
+    // the calls that reached it in the last canvas, in order. A canvas
+    // writes only the tiles whose digest changed: the others would come
+    // out as they are, since every call sets pixels whatever was there.
+    // Each tile also has a flag, written since the flags were last taken
+    // (Screen_Front), so that only those tiles are looked at for what
+    // changed on the screen.
+    static constexpr int Tile_X_Shift = 4, Tile_Y_Shift = 3;
+    struct Tile_State {
+        qint64 image_key = 0;  // cacheKey() of the image when the last canvas over it ended
+        int w = 0, h = 0, cols = 0;
+        std::vector<uint64_t> digest;
+        uint64_t wide_digest = 0;  // of the calls that reach many tiles
+        std::vector<uint8_t> written;
+        // Room kept for the next canvas.
+        std::vector<uint64_t> next_digest;
+        std::vector<uint8_t> redraw;
+        size_t calls = 0;
+    };
+    Tile_State& Tiles() { return tiles_; }
+
 private:
+    friend class Image_Canvas;
     std::map<std::pair<std::string, int>, Font_Entry> fonts_;
+    std::unordered_map<std::string, Text_Sprite> sprites_;
+    Tile_State tiles_;
 };
 
 class Image_Canvas final : public Canvas {
 public:
     // The image is converted to Format_RGB32 when it has another format.
-    // cache: fonts kept between canvases (optional; the canvas keeps its
-    // own otherwise).
+    // cache: kept between canvases (optional). Without one, every call is
+    // drawn at once. With one, the calls are drawn when the canvas ends,
+    // into the tiles whose calls differ from the last canvas's over the
+    // same image. That holds only while each canvas over the image ends
+    // before the image is changed in any other way; a change through
+    // QImage (fill, bits(), a QPainter) is noticed by the image's
+    // cacheKey() and then every tile is drawn.
     explicit Image_Canvas(QImage& image, Canvas_Cache* cache = nullptr);
     ~Image_Canvas() override;
     Image_Canvas(const Image_Canvas&) = delete;
@@ -103,11 +148,42 @@ public:
     static QFont Make_Font(const char* font, int height);
 
 private:
+    // A call kept until the canvas ends.
+    struct Op {
+        enum Kind : uint8_t { Line, Rect, Polygon, Ellipse, Text } kind;
+        bool opaque;
+        int a, b, c, d;       // line ends, rectangle or box; polygon: first point and count; text: x, y, height
+        uint32_t pen, brush;  // text: colour and background
+        int text;             // text: index into texts_
+    };
+    struct Kept_Text {
+        std::string text, font;
+        const Canvas_Cache::Text_Sprite* sprite;
+    };
+
+    bool Writable(int x, int y) const {
+        return !mask_ || mask_[(y >> Canvas_Cache::Tile_Y_Shift) * tile_cols_ + (x >> Canvas_Cache::Tile_X_Shift)];
+    }
     void Put(int x, int y, uint32_t argb) {
-        if (static_cast<unsigned>(x) < static_cast<unsigned>(w_) && static_cast<unsigned>(y) < static_cast<unsigned>(h_))
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(w_) && static_cast<unsigned>(y) < static_cast<unsigned>(h_) &&
+            Writable(x, y))
             reinterpret_cast<uint32_t*>(bits_ + static_cast<ptrdiff_t>(y) * stride_)[x] = argb;
     }
-    void Span(int y, int x0, int x1, uint32_t argb);  // x0..x1-1
+    void Fill(int x0, int y0, int x1, int y1, uint32_t argb);  // clipped to the image and the mask
+    void Span(int y, int x0, int x1, uint32_t argb) { Fill(x0, y, x1, y + 1, argb); }  // x0..x1-1
+    void Draw_Line(int x0, int y0, int x1, int y1, uint32_t pen);
+    void Draw_Polygon(const Canvas_Point* pts, int count, uint32_t pen, uint32_t brush);
+    void Draw_Ellipse(int left, int top, int right, int bottom, uint32_t pen, uint32_t brush);
+    // sprite: the text's kept pixels, or nullptr: drawn by the painter.
+    void Draw_Text(int x, int y, const std::string& text, const char* font, int height, uint32_t color, bool opaque,
+                   uint32_t bg, const Canvas_Cache::Text_Sprite* sprite);
+    // The pixels a call may set, as left, top, right, bottom (exclusive).
+    void Op_Box(const Op& op, int64_t box[4]);
+    // The painter clipped to a box, and to the tiles being redrawn while
+    // drawing kept calls; false: nothing to draw.
+    bool Clip_Painter(int left, int top, int right, int bottom);
+    // Draws the kept calls into the tiles whose digest changed.
+    void Finish();
     // One painter for all texts and ellipses of this canvas, begun on
     // first use and ended with the canvas.
     QPainter& Painter();
@@ -118,7 +194,30 @@ private:
     int w_ = 0, h_ = 0;
     Canvas_Cache own_cache_;
     Canvas_Cache* cache_;
+    bool deferred_ = false;
+    bool all_tiles_ = false;            // the digests of the last canvas do not hold
+    std::vector<Op> ops_;
+    std::vector<Canvas_Point> points_;  // of the kept polygons
+    std::vector<Kept_Text> texts_;
+    const uint8_t* mask_ = nullptr;     // while drawing the kept calls: the tiles to write
+    std::vector<uint8_t> row_any_;      // a tile row has a tile to write
+    int tile_cols_ = 0;
     QPainter painter_;
+};
+
+// The picture last put on the screen, kept beside the screen bitmap that
+// every redraw draws into. Take_Changes brings it up to the bitmap and
+// says where it changed; it compares only the tiles that canvases with the
+// bitmap's cache wrote since the last call (all of them when the bitmap
+// was changed otherwise, or has a new size), so that a redraw which moved
+// a trace and changed a few texts sends only those parts to the screen.
+class Screen_Front {
+public:
+    QRegion Take_Changes(const QImage& screen, Canvas_Cache& cache);
+    const QImage& Image() const { return front_; }
+
+private:
+    QImage front_;
 };
 
 // Logs every call. Polylines arrive as their lines.

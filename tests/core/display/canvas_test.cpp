@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -141,6 +145,100 @@ TEST(Canvas, OpaqueTextFillsItsCellAndRecordingKeepsPositions) {
     EXPECT_EQ(rc.Find_Text("ab")->pts[0].x, 7);
     EXPECT_EQ(rc.Find_Text("ab")->pts[0].y, 9);
     EXPECT_EQ(rc.Calls().size(), 3u);  // text and two lines
+}
+
+}  // namespace
+}  // namespace tovan
+
+namespace tovan {
+namespace {
+
+// A canvas with a cache redraws only the tiles whose calls changed since
+// the last canvas over the same image. Whatever was drawn before, by
+// whatever means, every canvas's picture must equal the same calls drawn
+// without the cache, on a copy of the image as it stood. Random calls on
+// images whose edges cut tiles; a round often repeats the calls of the
+// round before, in whole, in part or in another order, and the image is
+// changed behind the cache's back now and then.
+TEST(Canvas_Cached, RedrawsEqualPlainDrawing) {
+    struct Call {
+        int kind, x0, y0, x1, y1;
+        uint32_t pen, brush;
+        int text;
+        bool opaque;
+    };
+    std::mt19937 rng(7);
+    const auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const uint32_t colours[] = {0x000000, 0x0000FF, 0x00FF00, 0x303030};
+    const char* const texts[] = {"Ag", "Vp-p = 62.50 mV", "\xD0\x9F\xD0\xB8\xD0\xBA = 1 \xD0\x92", "|j_"};
+    for (const auto& [w, h] : {std::pair{61, 37}, std::pair{64, 40}, std::pair{9, 130}, std::pair{250, 170}}) {
+        Canvas_Cache cache;
+        QImage live = Make_Screen_Image(w, h);
+        live.fill(0xFF000000u);
+        std::vector<Call> calls;
+        for (int round = 0; round < 3000; ++round) {
+            switch (rnd(0, 9)) {  // now and then, a change the cache does not see
+                case 0: live.fill(0xFF0000FFu); break;
+                case 1: {
+                    QPainter p(&live);
+                    p.fillRect(rnd(0, w), rnd(0, h), 5, 5, Qt::white);
+                    break;
+                }
+                case 2: live.setPixel(rnd(0, w - 1), rnd(0, h - 1), 0xFF00FF00u); break;
+                default: break;
+            }
+            const int again = rnd(0, 3);  // 0: new calls, 1: the same again, 2: one of them changed, 3: reordered
+            if (again == 0 || calls.empty()) {
+                calls.clear();
+                for (int k = rnd(1, 12); k > 0; --k) {
+                    Call c{rnd(0, 6), rnd(-5, w + 5), rnd(-5, h + 5), rnd(-5, w + 5), rnd(-5, h + 5),
+                           colours[rnd(0, 3)], colours[rnd(0, 3)], rnd(0, 3), rnd(0, 1) == 1};
+                    if (c.kind <= 1) {  // whole, or nearly whole, fills: most of a screen
+                        c.x0 = rnd(-2, 3);
+                        c.y0 = rnd(-2, 3);
+                        c.x1 = w - rnd(-2, 3);
+                        c.y1 = h - rnd(-2, 3);
+                    }
+                    if (c.kind == 3 && rnd(0, 1)) {  // grid lines and markers: level or upright
+                        if (rnd(0, 1))
+                            c.y1 = c.y0;
+                        else
+                            c.x1 = c.x0;
+                    }
+                    calls.push_back(c);
+                }
+            } else if (again == 3) {
+                std::rotate(calls.begin(), calls.begin() + 1, calls.end());
+            } else if (again == 2) {
+                Call& c = calls[static_cast<size_t>(rnd(0, static_cast<int>(calls.size()) - 1))];
+                c.x0 += rnd(-2, 2);
+                c.y1 += rnd(-2, 2);
+                c.pen = colours[rnd(0, 3)];
+            }
+            QImage plain = live.copy();
+            {
+                Image_Canvas a(live, &cache), b(plain);
+                for (const Call& c : calls) {
+                    const Canvas_Point pts[] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x0, c.y1}};
+                    for (Image_Canvas* cv : {&a, &b}) {
+                        switch (c.kind) {
+                            case 0:
+                            case 1:
+                            case 2: cv->Fill_Rect(c.x0, c.y0, c.x1, c.y1, c.brush); break;
+                            case 3: cv->Line(c.x0, c.y0, c.x1, c.y1, c.pen); break;
+                            case 4: cv->Polygon(pts, 3, c.pen, c.brush); break;
+                            case 5: cv->Ellipse(c.x0, c.y0, c.x1, c.y1, c.pen, c.brush); break;
+                            default:
+                                cv->Text(c.x0, c.y0, texts[c.text], (c.y1 & 1) ? "MS Sans Serif" : "Arial",
+                                         10 + (c.y1 & 3), c.pen, c.opaque, c.brush);
+                                break;
+                        }
+                    }
+                }
+            }
+            ASSERT_EQ(live, plain) << w << "x" << h << " round " << round;
+        }
+    }
 }
 
 }  // namespace

@@ -447,3 +447,153 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tovan
+
+namespace tovan {
+namespace {
+
+// The window redraws every screen over the last one with one cache, which
+// passes over tiles that already hold a fill's colour. Each picture must
+// equal the same screen drawn from scratch, through a run whose signal,
+// view and colours change from one screen to the next.
+TEST(Screen_Redraw, EachScreenEqualsOneDrawnFromScratch) {
+    struct Step {
+        const char* what;
+        void (*change)(Scope_Settings&, Screen_Inputs&, Frame_Data& main, Frame_Data& bg, int k);
+    };
+    const auto wave = [](Frame_Data& f, int n, double cycles, int shift) {
+        test::Fill_Frame(f, n, 100, [=](int i) {
+            return static_cast<int32_t>(std::lround(127 + 100 * std::sin((i + shift) * cycles * 6.2831853 / n)));
+        });
+    };
+    const Step steps[] = {
+        {"running sine", [](Scope_Settings&, Screen_Inputs& in, Frame_Data&, Frame_Data&, int) { in.Run_State = true; }},
+        {"signal moves", [](Scope_Settings&, Screen_Inputs& in, Frame_Data&, Frame_Data&, int) { in.Activity_Flag = true; }},
+        {"dots", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) { s.Trace_Mode = Trace_Dots; }},
+        {"vectors", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) { s.Trace_Mode = Trace_Vectors; }},
+        {"no grid", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) { s.Grid = false; }},
+        {"grid again", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) { s.Grid = true; }},
+        {"background frame", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data& bg, int) {
+             s.BG_View = true;
+             bg = Frame_Data{};
+             test::Fill_Frame(bg, 500, 100, [](int i) { return (i / 40) % 2 ? 200 : 50; });
+         }},
+        {"spectrum", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) { s.FFT_View = true; }},
+        {"one marker", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) { s.Marker_Mode = 1; }},
+        {"spectrum off", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) { s.FFT_View = false; }},
+        {"new background colour", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) {
+             s.Colors.Background = 0x402010;
+         }},
+        {"new border colour", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) {
+             s.Colors.Border = 0x000000;
+         }},
+        {"Russian texts and sampling row", [](Scope_Settings& s, Screen_Inputs&, Frame_Data&, Frame_Data&, int) {
+             s.Russian = true;
+             s.Smpl_Info = true;
+         }},
+        {"peak detect blocks the spectrum", [](Scope_Settings& s, Screen_Inputs&, Frame_Data& m, Frame_Data&, int) {
+             s.FFT_View = true;
+             m.Info.Peak_Det = 1;
+         }},
+        {"empty frame", [](Scope_Settings& s, Screen_Inputs&, Frame_Data& m, Frame_Data&, int) {
+             s.FFT_View = false;
+             m = Frame_Data{};
+         }},
+    };
+    Scope_Settings s;
+    Device_Params p;
+    p.Time_Div_ns = 1000000;
+    p.Volts_Div_uV = 1000000;
+    Screen_Inputs in;
+    auto main = std::make_unique<Frame_Data>(), bg = std::make_unique<Frame_Data>();
+    // One renderer each, fed alike: the screen keeps state between redraws.
+    Screen_Renderer live_r, fresh_r;
+    for (int w : {test::Test_W, 333}) {
+        live_r.Layout(w, test::Test_H);
+        fresh_r.Layout(w, test::Test_H);
+        Canvas_Cache cache;
+        QImage live = Make_Screen_Image(w, test::Test_H);
+        live.fill(0xFF000000u);
+        Screen_Front front;
+        int k = 0;
+        for (const Step& st : steps) {
+            for (int again = 0; again < 3; ++again, ++k) {  // the same view over a moving signal
+                wave(*main, 1000, 3.5, 37 * k);
+                st.change(s, in, *main, *bg, k);
+                QImage fresh = live.copy();
+                {
+                    Image_Canvas c(live, &cache);
+                    live_r.Draw_Screen(c, *main, *bg, s, p, in);
+                }
+                {
+                    Image_Canvas c(fresh);
+                    fresh_r.Draw_Screen(c, *main, *bg, s, p, in);
+                }
+                ASSERT_EQ(live, fresh) << st.what << ", screen " << again << ", width " << w;
+                // The picture on the screen follows, and every pixel that
+                // changed lies in the region handed to the screen.
+                if (again == 1) continue;  // two redraws between presentations
+                const QImage before = front.Image().copy();
+                const QRegion changed = front.Take_Changes(live, cache);
+                ASSERT_EQ(front.Image(), live) << st.what << ", width " << w;
+                if (before.size() != live.size()) continue;
+                for (int y = 0; y < live.height(); ++y) {
+                    for (int x = 0; x < live.width(); ++x) {
+                        if (before.pixel(x, y) != live.pixel(x, y)) {
+                            ASSERT_TRUE(changed.contains(QPoint(x, y))) << st.what << " at " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+        s = Scope_Settings{};
+        in = Screen_Inputs{};
+    }
+}
+
+}  // namespace
+}  // namespace tovan
+
+namespace tovan {
+namespace {
+
+// What goes to the screen after a redraw is what changed, not what was
+// drawn: the grid, the border and the texts are drawn again every time.
+TEST(Screen_Front, SendsOnlyWhatChanged) {
+    Screen_Renderer r;
+    r.Layout(test::Test_W, test::Test_H);
+    Scope_Settings s;
+    s.Trace_Mode = Trace_Vectors;
+    Device_Params p;
+    p.Time_Div_ns = 1000000;
+    p.Volts_Div_uV = 1000000;
+    Screen_Inputs in;
+    auto main = std::make_unique<Frame_Data>(), bg = std::make_unique<Frame_Data>();
+    test::Fill_Frame(*main, 1000, 100, [](int) { return 127; });
+    Canvas_Cache cache;
+    QImage screen = Make_Screen_Image(test::Test_W, test::Test_H);
+    Screen_Front front;
+    const auto draw = [&] {
+        Image_Canvas c(screen, &cache);
+        r.Draw_Screen(c, *main, *bg, s, p, in);
+    };
+    draw();
+    EXPECT_EQ(front.Take_Changes(screen, cache), QRegion(screen.rect()));  // the first picture: all of it
+    draw();
+    EXPECT_TRUE(front.Take_Changes(screen, cache).isEmpty());
+    // One sample far below the others: the trace's drop near the left end,
+    // and nothing of the right half of the plot.
+    main->Smpl_Buf_A[100] = main->Smpl_Buf_B[100] = 20;
+    draw();
+    const QRegion changed = front.Take_Changes(screen, cache);
+    EXPECT_FALSE(changed.isEmpty());
+    const Plot_Geometry& g = r.State.Geo;
+    EXPECT_FALSE(changed.intersects(QRect(g.Plot_Left + g.Plot_W / 2, g.Plot_Top, g.Plot_W / 2, g.Plot_H)));
+    EXPECT_EQ(front.Image(), screen);
+    // A change the cache does not see is found all the same.
+    screen.setPixel(3, 3, 0xFF123456u);
+    EXPECT_TRUE(front.Take_Changes(screen, cache).contains(QPoint(3, 3)));
+    EXPECT_EQ(front.Image(), screen);
+}
+
+}  // namespace
+}  // namespace tovan

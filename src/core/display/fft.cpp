@@ -114,10 +114,14 @@ inline int32_t Exact_Code(double p, double base) { return std::max<int32_t>(0, R
 #endif
 #endif
 
-// Sum of the samples 0..n-1 (n <= 2^13) relative to the zero code, an
-// empty entry counting as zero. The samples are summed as their high and
-// low 16 bits in 32-bit sums, which cannot overflow for n <= 2^13.
-TOVAN_FFT_CLONES int64_t Sum_Relative(const int32_t* a, int n, int32_t zero) {
+struct Sample_Sum {
+    int64_t sum;  // relative to the zero code, an empty entry counting as zero
+    int count;    // entries not empty
+};
+
+// Sum of the samples 0..n-1 (n <= 2^13). The samples are summed as their
+// high and low 16 bits in 32-bit sums, which cannot overflow for n <= 2^13.
+TOVAN_FFT_CLONES Sample_Sum Sum_Relative(const int32_t* a, int n, int32_t zero) {
     int32_t hi = 0, lo = 0, count = 0;
     for (int i = 0; i < n; ++i) {
         const int32_t valid = a[i] != No_Sample;
@@ -126,13 +130,18 @@ TOVAN_FFT_CLONES int64_t Sum_Relative(const int32_t* a, int n, int32_t zero) {
         lo += v & 0xFFFF;
         count += valid;
     }
-    return int64_t{hi} * 65536 + lo - int64_t{zero} * count;
+    return {int64_t{hi} * 65536 + lo - int64_t{zero} * count, count};
 }
 
 // x[i] = w[i] * (v - mean) with v the sample relative to the zero code, or
 // +0 for an empty entry (selected by a bit mask, so that the loop has no
-// branch).
-TOVAN_FFT_CLONES void Window_Relative(double* x, const int32_t* a, const double* w, int n, double zero, double mean) {
+// branch; the usual frame has no empty entry and needs no mask).
+TOVAN_FFT_CLONES void Window_Relative(double* x, const int32_t* a, const double* w, int n, double zero, double mean,
+                                      bool all_present) {
+    if (all_present) {
+        for (int i = 0; i < n; ++i) x[i] = w[i] * ((static_cast<double>(a[i]) - zero) - mean);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const double d = static_cast<double>(a[i]) - zero;
         uint64_t bits;
@@ -200,7 +209,7 @@ bool Table_Codes(int32_t* out, const double* p, int n, const Table_View& t) {
 #define TOVAN_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // Table_Code for four powers; near collects the lanes that take -1.
-TOVAN_AVX2_INLINE __m128i Table_Code4(__m256d p, const Table_View& t, __m256d& near) {
+TOVAN_AVX2_INLINE __m128i Table_Code4(__m256d p, Table_View t, __m256d& near) {
     const __m256d hi = _mm256_set1_pd(t.hi);
     const __m256d q = _mm256_min_pd(_mm256_max_pd(p, _mm256_set1_pd(t.lo)), hi);
     const __m256i k = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(q), Bucket_Shift), _mm256_set1_epi64x(t.k0));
@@ -215,7 +224,7 @@ TOVAN_AVX2_INLINE __m128i Table_Code4(__m256d p, const Table_View& t, __m256d& n
     return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(c, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
 }
 
-__attribute__((target("avx2"))) bool Table_Codes_AVX2(int32_t* out, const double* p, int n, const Table_View& t) {
+__attribute__((target("avx2"))) bool Table_Codes_AVX2(int32_t* out, const double* p, int n, const Table_View t) {
     __m256d near = _mm256_setzero_pd();
     int i = 0;
     for (; i + 4 <= n; i += 4)
@@ -227,7 +236,7 @@ __attribute__((target("avx2"))) bool Table_Codes_AVX2(int32_t* out, const double
 // Bin_Powers and Table_Codes in one pass. re^2 + im^2 as the horizontal sum
 // of the squares: the same two products added.
 __attribute__((target("avx2"))) bool Power_Codes_AVX2(int32_t* out, double* pw, const double (*c)[2], int n,
-                                                      const Table_View& t, double& pmax) {
+                                                      const Table_View t, double& pmax) {
     __m256d near = _mm256_setzero_pd(), m = _mm256_setzero_pd();
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -392,6 +401,7 @@ void FFT_Analyser::Analyse(int size_index, int window, int scale, const Frame_In
             win_sum_ += w;
         }
         win_kind_ = window;
+        win_db_ = 20 * std::log10(std::fabs(win_sum_));
     }
     const double* w = win_.data();
 
@@ -402,8 +412,9 @@ void FFT_Analyser::Analyse(int size_index, int window, int scale, const Frame_In
         // Each value is an integer below 2^33 and n at most 2^13, so the
         // integer sum is exact and equals the sum taken in doubles; the
         // value itself is exact as a difference of doubles.
-        const double mean = static_cast<double>(Sum_Relative(a, n, r.Frame_Zero)) / n;
-        Window_Relative(x, a, w, n, static_cast<double>(r.Frame_Zero), mean);
+        const Sample_Sum s = Sum_Relative(a, n, r.Frame_Zero);
+        const double mean = static_cast<double>(s.sum) / n;
+        Window_Relative(x, a, w, n, static_cast<double>(r.Frame_Zero), mean, s.count == n);
     } else {
         double sum = 0;
         for (int i = 0; i < n; ++i) {
@@ -417,10 +428,9 @@ void FFT_Analyser::Analyse(int size_index, int window, int scale, const Frame_In
         const double mean = sum / n;
         for (int i = 0; i < n; ++i) x[i] = w[i] * (x[i] - mean);
     }
-    const double wsum = win_sum_;
     fftw_execute(plan.plan);
 
-    const double S = g + 10 * std::log10(2.0) - 20 * std::log10(std::fabs(wsum)) - 20 * std::log10(90.50966799187808);
+    const double S = g + 10 * std::log10(2.0) - win_db_ - 20 * std::log10(90.50966799187808);
     const double base = (S + 80 - Top_dB) * 32 * 0.1;
     power_.resize(static_cast<size_t>(half));
     double* pw = power_.data();

@@ -79,6 +79,7 @@ private:
     std::vector<double> power_;
     std::vector<double> win_;  // window coefficients of the last analysis
     double win_sum_ = 0;
+    double win_db_ = 0;  // 20 log10 |win_sum_|
     int win_kind_ = -1;
 };
 

@@ -22,6 +22,33 @@ double FFT_Level_Ref(int32_t frame_uv_div, int scale);
 // computed without a logarithm call where the result is certain.
 int32_t FFT_Level_Code(double p, double base);
 
+// Plot values of bin powers for one base, FFT_Level_Code(p, base) for each,
+// from a table made for the base: the powers are cut into buckets by the
+// exponent and the top five mantissa bits of the double (a bucket spans at
+// most a factor 33/32, under half a step of the plot value), each bucket
+// holding its code and the one step threshold
+// T_c = 10^((c - 0.5 - base) / 32) inside it. A power within a relative
+// 2e-11 of a threshold, where the rounding of the logarithm could decide,
+// or above the table's 64 octaves takes the formula; below the table the
+// value is 0.
+class FFT_Level_Table {
+public:
+    // Makes the table for base unless it is the one held.
+    void Set_Base(double base);
+    double Base() const { return base_; }
+    void Codes(int32_t* out, const double* p, int n) const;
+    // Powers of the bins c[0..n-1] (re, im) into pw and their codes into
+    // out; returns the largest power (0 if none is above 0).
+    double Power_Codes(int32_t* out, double* pw, const double (*c)[2], int n) const;
+
+private:
+    bool built_ = false;
+    double base_ = 0;
+    int64_t k0_ = 0;         // key (exponent and top mantissa bits) of the first bucket
+    double lo_ = 0, hi_ = 0;  // start of the first and of the last bucket
+    std::vector<double> entry_;  // empty: every power takes the formula
+};
+
 // Runs the transform (FFTW, one plan per size made on first use and kept)
 // and keeps the plot values and the peak results of the last analysis.
 class FFT_Analyser {
@@ -46,11 +73,13 @@ public:
 private:
     struct Plans;
     std::unique_ptr<Plans> plans_;
+    FFT_Level_Table levels_;
     std::vector<int32_t> out_;
     int written_ = Smpl_Buf_Size;  // out_ entries from here on hold No_Sample
     std::vector<double> power_;
     std::vector<double> win_;  // window coefficients of the last analysis
     double win_sum_ = 0;
+    double win_db_ = 0;  // 20 log10 |win_sum_|
     int win_kind_ = -1;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "common/numeric.h"
@@ -193,6 +194,122 @@ TEST(FFT_Level, MatchesTheLogarithmEverywhere) {
     }
     EXPECT_EQ(FFT_Level_Code(std::numeric_limits<double>::infinity(), 0), exact(std::numeric_limits<double>::infinity(), 0));
     EXPECT_EQ(FFT_Level_Code(1e300, std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+// The table gives the formula's value for powers on, beside and near the
+// step thresholds, on bucket edges, below and above the table, for bases
+// met in turn by one table (each change makes a new table), including
+// bases with no table at all.
+TEST(FFT_Level_Table, MatchesTheFormulaAsTheBaseChanges) {
+    const auto exact = [](double p, double base) {
+        return std::max<int32_t>(0, Round_Half_I32(32 * std::log10(p) + base));
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double bases[] = {-67.31, 12.25, -67.31, 140.7, 0.0, -0.5, 1e10, -20.125, -9000.0, inf, -inf,
+                            std::numeric_limits<double>::quiet_NaN(), 97.6};
+    FFT_Level_Table table;
+    for (const double base : bases) {
+        std::vector<double> p = {0.0, 4.9e-324, 1e-300, 1e-30, 1e300, 1.7976931348623157e308, inf,
+                                 std::numeric_limits<double>::quiet_NaN()};
+        for (int c = -2; c <= 700; ++c) {
+            const double at = std::pow(10.0, (c - 0.5 - base) / 32);
+            if (!(at > 0) || !std::isfinite(at)) continue;
+            for (const double f : {1 - 1e-9, 1 - 3e-11, 1 - 1e-11, 1 - 1e-12, 1.0, 1 + 1e-12, 1 + 1e-11, 1 + 3e-11, 1 + 5e-11,
+                                   1 + 1e-9, 1.2})
+                p.push_back(at * f);
+            p.push_back(std::nextafter(at, 0.0));
+            p.push_back(std::nextafter(at, inf));
+            // the edges of the buckets around the threshold
+            const double edge = std::ldexp(std::floor(std::ldexp(at / std::exp2(std::floor(std::log2(at))), 5)) / 32,
+                                           static_cast<int>(std::floor(std::log2(at))));
+            p.push_back(edge);
+            p.push_back(std::nextafter(edge, 0.0));
+        }
+        table.Set_Base(base);
+        // An odd count: the last powers go through the one-at-a-time path.
+        if (p.size() % 4 == 0) p.push_back(3.0);
+        std::vector<int32_t> out(p.size());
+        table.Codes(out.data(), p.data(), static_cast<int>(p.size()));
+        for (size_t i = 0; i < p.size(); ++i) ASSERT_EQ(out[i], exact(p[i], base)) << "p=" << p[i] << " base=" << base;
+
+        // The same powers as bins (re, 0), whose powers are re * re.
+        std::vector<double> c;
+        for (const double v : p) {
+            c.push_back(std::sqrt(v));
+            c.push_back(0);
+        }
+        std::vector<double> pw(p.size());
+        const double pmax = table.Power_Codes(out.data(), pw.data(), reinterpret_cast<const double(*)[2]>(c.data()),
+                                              static_cast<int>(p.size()));
+        double want_max = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const double re = c[2 * i];
+            ASSERT_TRUE(pw[i] == re * re || (std::isnan(pw[i]) && std::isnan(re))) << i;
+            ASSERT_EQ(out[i], exact(pw[i], base)) << "p=" << pw[i] << " base=" << base;
+            if (pw[i] > want_max) want_max = pw[i];
+        }
+        EXPECT_EQ(pmax, want_max) << base;
+    }
+}
+
+// One analyser meeting frames whose plot base changes (volts/div, window,
+// length, size) gives what a new analyser gives for each.
+TEST_F(FFT_Test, PlotValuesFollowABaseChangeBetweenAnalyses) {
+    struct Step {
+        int size_index;
+        int points;
+        int window;
+        int32_t uv_div;
+    };
+    const Step steps[] = {{0, 1000, Win_Flat_Top, 1000000}, {0, 1000, Win_Flat_Top, 20000},  {0, 1000, Win_Flat_Top, 1000000},
+                          {0, 1000, Win_Hann, 1000000},     {2, 4000, Win_Rectangular, 500}, {3, 1000, Win_Flat_Top, 3000000},
+                          {3, 8000, Win_Flat_Top, 3000000}};
+    FFT_Analyser fft;
+    for (const Step& st : steps) {
+        Sine(st.points, 0.0137, st.uv_div);
+        for (int i = 0; i < st.points; i += 3) fr.Smpl_Buf_A[static_cast<size_t>(i)] += i % 5 - 2;  // a noise floor
+        fft.Analyse(st.size_index, st.window, 0, fr.Info, fr.Smpl_Buf_A.data());
+        FFT_Analyser fresh;
+        fresh.Analyse(st.size_index, st.window, 0, fr.Info, fr.Smpl_Buf_A.data());
+        for (int k = 0; k < fft.N / 2; ++k) ASSERT_EQ(fft.Out()[k], fresh.Out()[k]) << st.uv_div << " bin " << k;
+        EXPECT_EQ(fft.Peak_dB, fresh.Peak_dB);
+    }
+}
+
+// Samples far from zero, and empty entries, give the same transform input
+// as the same levels relative to the zero code near zero (an empty entry
+// as the zero level): the same outputs to the bit.
+TEST_F(FFT_Test, SamplesCountRelativeToTheZeroCode) {
+    struct Case {
+        int64_t offset;   // added to every sample and to the zero code
+        int empty_every;  // every k-th entry empty (0: none)
+    };
+    const Case cases[] = {{0, 7}, {65536 - 127, 0}, {2147483647 - 400, 0}, {-2147483647 - 1, 0}, {-2147483647 - 1, 3},
+                          {1000000000, 1}};
+    for (const int points : {1000, 8000}) {
+        const int size_index = points == 1000 ? 0 : 3;
+        Sine(points, 0.0737, 1000000);
+        for (const Case& c : cases) {
+            auto ref = std::make_unique<Frame_Data>();
+            auto shifted = std::make_unique<Frame_Data>();
+            ref->Info = fr.Info;
+            shifted->Info = fr.Info;
+            shifted->Info.Frame_Zero = static_cast<int32_t>(fr.Info.Frame_Zero + c.offset);
+            for (size_t i = 0; i < static_cast<size_t>(points); ++i) {
+                const bool empty = c.empty_every > 0 && i % static_cast<size_t>(c.empty_every) == 0;
+                const int32_t s = fr.Smpl_Buf_A[i];
+                ref->Smpl_Buf_A[i] = empty ? fr.Info.Frame_Zero : s;
+                shifted->Smpl_Buf_A[i] = empty ? No_Sample : static_cast<int32_t>(s + c.offset);
+            }
+            FFT_Analyser a, b;
+            a.Analyse(size_index, Win_Hann, 0, ref->Info, ref->Smpl_Buf_A.data());
+            b.Analyse(size_index, Win_Hann, 0, shifted->Info, shifted->Smpl_Buf_A.data());
+            EXPECT_EQ(a.Valid, b.Valid);
+            EXPECT_EQ(a.Peak_dB, b.Peak_dB) << c.offset << " " << c.empty_every;
+            EXPECT_EQ(a.Peak_Rel, b.Peak_Rel) << c.offset << " " << c.empty_every;
+            for (int k = 0; k < a.N / 2; ++k) ASSERT_EQ(a.Out()[k], b.Out()[k]) << c.offset << " bin " << k;
+        }
+    }
 }
 
 // Entries past the spectrum hold No_Sample after every analysis, whatever

@@ -440,6 +440,7 @@ void Image_Canvas::Op_Box(const Op& op, int64_t box[4]) {
             box[3] = int64_t{std::max(op.b, op.d)} + 1;
             return;
         case Op::Rect:
+        case Op::Ellipse:  // held to its box when drawn
             box[0] = op.a;
             box[1] = op.b;
             box[2] = op.c;
@@ -459,12 +460,6 @@ void Image_Canvas::Op_Box(const Op& op, int64_t box[4]) {
             ++box[3];
             return;
         }
-        case Op::Ellipse:
-            box[0] = op.a;
-            box[1] = op.b;
-            box[2] = op.c;
-            box[3] = op.d;
-            return;
         case Op::Text: {
             const Kept_Text& kt = texts_[static_cast<size_t>(op.text)];
             const Canvas_Cache::Font_Entry& f = cache_->Font(kt.font.c_str(), op.c);

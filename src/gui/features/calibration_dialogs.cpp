@@ -22,22 +22,6 @@ QPushButton* Make_Button(QWidget* parent, const char* name) {
     return b;
 }
 
-// Info line, values line, bar, then Start, OK and Cancel in a row.
-void Lay_Out(QDialog* d, QLabel* info, QLabel* values, QProgressBar* bar, QPushButton* start, QPushButton* ok,
-             QPushButton* cancel) {
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(start);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* v = new QVBoxLayout(d);
-    v->addWidget(info);
-    v->addWidget(values);
-    v->addWidget(bar);
-    v->addLayout(buttons);
-    d->setMinimumWidth(460);
-}
-
 void Show_Progress(QProgressBar* bar, int position) {
     bar->setValue(position);
     bar->repaint();
@@ -45,40 +29,78 @@ void Show_Progress(QProgressBar* bar, int position) {
 
 }  // namespace
 
-// --- zero -------------------------------------------------------------------
+// --- the zero and TDC dialogs' common part ------------------------------------
 
-Zero_Calibrate_Dialog::Zero_Calibrate_Dialog(Zero_Calibration& service, QWidget* parent)
-    : QDialog(parent), service_(service) {
-    setObjectName(QStringLiteral("Form_ZeroCalibrate"));
+Measuring_Dialog::Measuring_Dialog(const char* form, const char* bar, QWidget* parent) : QDialog(parent) {
+    setObjectName(QString::fromLatin1(form));
     setModal(true);
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("Label_Info"));
     values_ = new QLabel(this);
     values_->setObjectName(QStringLiteral("Label_D"));
     bar_ = new QProgressBar(this);
-    bar_->setObjectName(QStringLiteral("ProgressBar_ZeroClbr"));
+    bar_->setObjectName(QString::fromLatin1(bar));
     bar_->setTextVisible(false);
     start_ = Make_Button(this, "Button_Start");
     ok_ = Make_Button(this, "Button_OK");
     cancel_ = Make_Button(this, "Button_Cancel");
-    Lay_Out(this, info_, values_, bar_, start_, ok_, cancel_);
+    // Info line, values line, bar, then Start, OK and Cancel in a row.
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(start_);
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(info_);
+    v->addWidget(values_);
+    v->addWidget(bar_);
+    v->addLayout(buttons);
+    setMinimumWidth(460);
     connect(start_, &QPushButton::clicked, this, [this] { Start(); });
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &Zero_Calibrate_Dialog::reject);
+    connect(cancel_, &QPushButton::clicked, this, &Measuring_Dialog::reject);
 }
 
-void Zero_Calibrate_Dialog::Prepare(bool ru, bool debug, const Zero_Values& values) {
+void Measuring_Dialog::Prepare_Run(bool ru, const std::string& title, const std::string& info, int progress_max) {
     russian_ = ru;
-    debug_ = debug;
-    setWindowTitle(Q(calib_text::Zero_Window(ru)));
-    info_->setText(Q(calib_text::Zero_Info(ru)));
+    setWindowTitle(Q(title));
+    info_->setText(Q(info));
     start_->setText(Q(calib_text::Start(ru)));
     ok_->setText(Q(calib_text::OK(ru)));
     cancel_->setText(Q(calib_text::Cancel(ru)));
     start_->setEnabled(true);
     ok_->setEnabled(false);
-    bar_->setRange(0, Zero_Progress_Max);
+    bar_->setRange(0, progress_max);
     bar_->setValue(0);
+}
+
+void Measuring_Dialog::Begin_Run() {
+    start_->setEnabled(false);
+    ok_->setEnabled(false);
+    info_->setText(Q(calib_text::Running(russian_)));
+    bar_->setValue(0);
+}
+
+void Measuring_Dialog::Run_Done() {
+    bar_->setValue(bar_->maximum());
+    info_->setText(Q(calib_text::Done(russian_)));
+    ok_->setEnabled(true);
+    start_->setEnabled(true);
+}
+
+void Measuring_Dialog::reject() {
+    Cancel_Service();
+    QDialog::reject();
+}
+
+// --- zero -------------------------------------------------------------------
+
+Zero_Calibrate_Dialog::Zero_Calibrate_Dialog(Zero_Calibration& service, QWidget* parent)
+    : Measuring_Dialog("Form_ZeroCalibrate", "ProgressBar_ZeroClbr", parent), service_(service) {}
+
+void Zero_Calibrate_Dialog::Prepare(bool ru, bool debug, const Zero_Values& values) {
+    debug_ = debug;
+    Prepare_Run(ru, calib_text::Zero_Window(ru), calib_text::Zero_Info(ru), Zero_Progress_Max);
     values_->setVisible(debug);
     values_->setText(Q(Zero_Values_Line(values)));
     cancel_->setFocus();
@@ -86,18 +108,12 @@ void Zero_Calibrate_Dialog::Prepare(bool ru, bool debug, const Zero_Values& valu
 
 void Zero_Calibrate_Dialog::Start() {
     const bool ru = russian_;
-    start_->setEnabled(false);
-    ok_->setEnabled(false);
-    info_->setText(Q(calib_text::Running(ru)));
-    bar_->setValue(0);
+    Begin_Run();
     if (debug_) values_->setText(Q(calib_text::Unknown(ru)));
     switch (service_.Start([this](int pos) { Show_Progress(bar_, pos); })) {
         case Calibration_Outcome::Done:
             if (debug_) values_->setText(Q(Zero_Values_Line(service_.Current())));
-            bar_->setValue(bar_->maximum());
-            info_->setText(Q(calib_text::Done(ru)));
-            ok_->setEnabled(true);
-            start_->setEnabled(true);
+            Run_Done();
             break;
         case Calibration_Outcome::Failed:
             info_->setText(Q(calib_text::Failed(ru)));
@@ -108,54 +124,20 @@ void Zero_Calibrate_Dialog::Start() {
     }
 }
 
-void Zero_Calibrate_Dialog::reject() {
-    service_.Cancel();
-    QDialog::reject();
-}
-
 // --- TDC ----------------------------------------------------------------------
 
 TDC_Calibrate_Dialog::TDC_Calibrate_Dialog(TDC_Calibration& service, QWidget* parent)
-    : QDialog(parent), service_(service) {
-    setObjectName(QStringLiteral("Form_TDCCalibrate"));
-    setModal(true);
-    info_ = new QLabel(this);
-    info_->setObjectName(QStringLiteral("Label_Info"));
-    values_ = new QLabel(this);
-    values_->setObjectName(QStringLiteral("Label_D"));
-    bar_ = new QProgressBar(this);
-    bar_->setObjectName(QStringLiteral("ProgressBar_TDCClbr"));
-    bar_->setTextVisible(false);
-    start_ = Make_Button(this, "Button_Start");
-    ok_ = Make_Button(this, "Button_OK");
-    cancel_ = Make_Button(this, "Button_Cancel");
-    Lay_Out(this, info_, values_, bar_, start_, ok_, cancel_);
-    connect(start_, &QPushButton::clicked, this, [this] { Start(); });
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &TDC_Calibrate_Dialog::reject);
-}
+    : Measuring_Dialog("Form_TDCCalibrate", "ProgressBar_TDCClbr", parent), service_(service) {}
 
 void TDC_Calibrate_Dialog::Prepare(bool ru, std::optional<std::pair<int32_t, int32_t>> stored) {
-    russian_ = ru;
-    setWindowTitle(Q(calib_text::TDC_Window(ru)));
-    info_->setText(Q(calib_text::TDC_Info(ru)));
-    start_->setText(Q(calib_text::Start(ru)));
-    ok_->setText(Q(calib_text::OK(ru)));
-    cancel_->setText(Q(calib_text::Cancel(ru)));
-    start_->setEnabled(true);
-    ok_->setEnabled(false);
-    bar_->setRange(0, TDC_Progress_Max);
-    bar_->setValue(0);
+    Prepare_Run(ru, calib_text::TDC_Window(ru), calib_text::TDC_Info(ru), TDC_Progress_Max);
     values_->setText(stored ? Q(TDC_Values_Line(ru, stored->first, stored->second)) : Q(calib_text::Unknown(ru)));
     cancel_->setFocus();
 }
 
 void TDC_Calibrate_Dialog::Start() {
     const bool ru = russian_;
-    start_->setEnabled(false);
-    ok_->setEnabled(false);
-    info_->setText(Q(calib_text::Running(ru)));
-    bar_->setValue(0);
+    Begin_Run();
     const auto pass = [this, ru](int pos, std::optional<int32_t> rise, std::optional<int32_t> fall) {
         values_->setText(Q(TDC_Values_Line(ru, rise, fall)));
         Show_Progress(bar_, pos);
@@ -163,10 +145,7 @@ void TDC_Calibrate_Dialog::Start() {
     switch (service_.Start(pass)) {
         case Calibration_Outcome::Done:
             values_->setText(Q(TDC_Values_Line(ru, service_.Rise(), service_.Fall())));
-            bar_->setValue(bar_->maximum());
-            info_->setText(Q(calib_text::Done(ru)));
-            ok_->setEnabled(true);
-            start_->setEnabled(true);
+            Run_Done();
             break;
         case Calibration_Outcome::Failed:
             // Only Cancel remains: the device keeps its values.
@@ -176,11 +155,6 @@ void TDC_Calibrate_Dialog::Start() {
             break;
         case Calibration_Outcome::Cancelled: break;
     }
-}
-
-void TDC_Calibrate_Dialog::reject() {
-    service_.Cancel();
-    QDialog::reject();
 }
 
 // --- time ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // its Cancel (button, Esc or close box) ends the measurement at the next
 // frame check.
 #include <QDialog>
+#include <string>
 
 #include "calibration/calibrations.h"
 
@@ -15,13 +16,12 @@ class QSlider;
 
 namespace tovan {
 
-class Zero_Calibrate_Dialog : public QDialog {
+// What the zero and TDC dialogs share: an information line, a values line,
+// a progress bar, and Start, OK and Cancel; Cancel (button, Esc or close
+// box) also ends a measurement under way.
+class Measuring_Dialog : public QDialog {
     Q_OBJECT
 public:
-    Zero_Calibrate_Dialog(Zero_Calibration& service, QWidget* parent = nullptr);
-    // Texts, buttons and bar for a new run; the values line only in debug mode.
-    void Prepare(bool lang_russian, bool debug, const Zero_Values& values);
-    void Start();
     void reject() override;
 
     QLabel* Info_Label() const { return info_; }
@@ -31,10 +31,19 @@ public:
     QPushButton* OK_Button() const { return ok_; }
     QPushButton* Cancel_Button() const { return cancel_; }
 
-private:
-    Zero_Calibration& service_;
+protected:
+    // form, bar: the object names of the dialog and its progress bar.
+    Measuring_Dialog(const char* form, const char* bar, QWidget* parent);
+    // Title, information and button texts, and the bar, for a new run.
+    void Prepare_Run(bool lang_russian, const std::string& title, const std::string& info, int progress_max);
+    // Buttons off, "running" and an empty bar, as a measurement starts.
+    void Begin_Run();
+    // A measurement that succeeded: full bar, "done", OK and Start on.
+    void Run_Done();
+    virtual void Start() = 0;
+    virtual void Cancel_Service() = 0;
+
     bool russian_ = true;
-    bool debug_ = false;
     QLabel* info_ = nullptr;
     QLabel* values_ = nullptr;
     QProgressBar* bar_ = nullptr;
@@ -43,31 +52,31 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-class TDC_Calibrate_Dialog : public QDialog {
+class Zero_Calibrate_Dialog : public Measuring_Dialog {
+    Q_OBJECT
+public:
+    Zero_Calibrate_Dialog(Zero_Calibration& service, QWidget* parent = nullptr);
+    // Texts, buttons and bar for a new run; the values line only in debug mode.
+    void Prepare(bool lang_russian, bool debug, const Zero_Values& values);
+    void Start() override;
+
+private:
+    void Cancel_Service() override { service_.Cancel(); }
+    Zero_Calibration& service_;
+    bool debug_ = false;
+};
+
+class TDC_Calibrate_Dialog : public Measuring_Dialog {
     Q_OBJECT
 public:
     TDC_Calibrate_Dialog(TDC_Calibration& service, QWidget* parent = nullptr);
     // `stored`: the values the device reports, when it does.
     void Prepare(bool lang_russian, std::optional<std::pair<int32_t, int32_t>> stored);
-    void Start();
-    void reject() override;
-
-    QLabel* Info_Label() const { return info_; }
-    QLabel* Values_Label() const { return values_; }
-    QProgressBar* Progress() const { return bar_; }
-    QPushButton* Start_Button() const { return start_; }
-    QPushButton* OK_Button() const { return ok_; }
-    QPushButton* Cancel_Button() const { return cancel_; }
+    void Start() override;
 
 private:
+    void Cancel_Service() override { service_.Cancel(); }
     TDC_Calibration& service_;
-    bool russian_ = true;
-    QLabel* info_ = nullptr;
-    QLabel* values_ = nullptr;
-    QProgressBar* bar_ = nullptr;
-    QPushButton* start_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };
 
 class Time_Calibrate_Dialog : public QDialog {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "display/canvas.h"
 #include "display/mouse.h"
 #include "display/screen.h"
 #include "settings/compute_params.h"
@@ -63,7 +64,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto main_frame = std::make_unique<Frame_Data>();
     static auto bg = std::make_unique<Frame_Data>();
-    static Screen_Renderer r;
+    // The same screens drawn a second time through a kept canvas (the
+    // window's way: only the tiles whose calls changed since the input
+    // before are written) must give the same pixels.
+    static Screen_Renderer r, kept_r;
+    static Canvas_Cache cache;
+    static QImage kept;
     Reader rd{data, size};
     const uint8_t view = rd.Get<uint8_t>();
     const uint8_t view2 = rd.Get<uint8_t>();
@@ -100,17 +106,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.Vcc_10mV = rd.Get<int32_t>();
     const int w = 60 + rd.Get<uint8_t>() * 4;
     const int h = 40 + rd.Get<uint8_t>() * 3;
-    r.State.BG_Swapped = view2 & 2;
     Fill(*main_frame, rd);
     Fill(*bg, rd);
-    r.Layout(w, h);
-    QImage img(w, h, QImage::Format_RGB32);
-    Image_Canvas c(img);
-    r.Draw_Screen(c, *main_frame, *bg, s, p, in);
-    // Mouse handling on the same geometry.
+    if (kept.width() != w || kept.height() != h) {
+        kept = Make_Screen_Image(w, h);
+        kept.fill(0xFF000000u);
+    }
+    QImage img = kept.copy();
     const int mx = rd.Get<int16_t>(), my = rd.Get<int16_t>();
-    Mouse_Down(r.State, s, BG_Exists(*bg), mx, my, {true, (view2 & 1) != 0});
-    Mouse_Move(r.State, s, my, mx, {true, false});
-    Mouse_Up(r.State);
+    for (Screen_Renderer* rr : {&r, &kept_r}) {
+        Scope_Settings ss = s;  // the mouse changes the settings
+        rr->State.BG_Swapped = view2 & 2;
+        rr->Layout(w, h);
+        if (rr == &r) {
+            Image_Canvas c(img);
+            rr->Draw_Screen(c, *main_frame, *bg, ss, p, in);
+        } else {
+            Image_Canvas c(kept, &cache);
+            rr->Draw_Screen(c, *main_frame, *bg, ss, p, in);
+        }
+        // Mouse handling on the same geometry.
+        Mouse_Down(rr->State, ss, BG_Exists(*bg), mx, my, {true, (view2 & 1) != 0});
+        Mouse_Move(rr->State, ss, my, mx, {true, false});
+        Mouse_Up(rr->State);
+    }
+    if (img != kept) std::abort();
     return 0;
 }

@@ -158,14 +158,14 @@ QPainter& Image_Canvas::Painter() {
 
 void Image_Canvas::Line(int x0, int y0, int x1, int y1, uint32_t pen) {
     if (deferred_)
-        ops_.push_back({Op::Line, false, x0, y0, x1, y1, pen, 0, 0});
+        ops_.push_back({Op::Kind::Line, false, x0, y0, x1, y1, pen, 0, 0});
     else
         Draw_Line(x0, y0, x1, y1, pen);
 }
 
 void Image_Canvas::Fill_Rect(int left, int top, int right, int bottom, uint32_t brush) {
     if (deferred_)
-        ops_.push_back({Op::Rect, false, left, top, right, bottom, 0, brush, 0});
+        ops_.push_back({Op::Kind::Rect, false, left, top, right, bottom, 0, brush, 0});
     else
         Fill(left, top, right, bottom, To_Argb(brush));
 }
@@ -173,7 +173,7 @@ void Image_Canvas::Fill_Rect(int left, int top, int right, int bottom, uint32_t 
 void Image_Canvas::Polygon(const Canvas_Point* pts, int count, uint32_t pen, uint32_t brush) {
     if (count <= 0) return;
     if (deferred_) {
-        ops_.push_back({Op::Polygon, false, static_cast<int>(points_.size()), count, 0, 0, pen, brush, 0});
+        ops_.push_back({Op::Kind::Polygon, false, static_cast<int>(points_.size()), count, 0, 0, pen, brush, 0});
         points_.insert(points_.end(), pts, pts + count);
     } else {
         Draw_Polygon(pts, count, pen, brush);
@@ -182,7 +182,7 @@ void Image_Canvas::Polygon(const Canvas_Point* pts, int count, uint32_t pen, uin
 
 void Image_Canvas::Ellipse(int left, int top, int right, int bottom, uint32_t pen, uint32_t brush) {
     if (deferred_)
-        ops_.push_back({Op::Ellipse, false, left, top, right, bottom, pen, brush, 0});
+        ops_.push_back({Op::Kind::Ellipse, false, left, top, right, bottom, pen, brush, 0});
     else
         Draw_Ellipse(left, top, right, bottom, pen, brush);
 }
@@ -192,7 +192,7 @@ void Image_Canvas::Text(int x, int y, const std::string& text, const char* font,
     if (text.empty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     if (deferred_) {
         const Canvas_Cache::Text_Sprite* sp = &cache_->Sprite(font, height, To_Argb(color), text);
-        ops_.push_back({Op::Text, opaque, x, y, height, 0, color, bg, static_cast<int>(texts_.size())});
+        ops_.push_back({Op::Kind::Text, opaque, x, y, height, 0, color, bg, static_cast<int>(texts_.size())});
         texts_.push_back({text, font, sp->usable ? sp : nullptr});
     } else {
         Draw_Text(x, y, text, font, height, color, opaque, bg, nullptr);
@@ -433,20 +433,20 @@ void Image_Canvas::Draw_Text(int x, int y, const std::string& text, const char* 
 
 void Image_Canvas::Op_Box(const Op& op, int64_t box[4]) {
     switch (op.kind) {
-        case Op::Line:
+        case Op::Kind::Line:
             box[0] = int64_t{std::min(op.a, op.c)};
             box[1] = int64_t{std::min(op.b, op.d)};
             box[2] = int64_t{std::max(op.a, op.c)} + 1;
             box[3] = int64_t{std::max(op.b, op.d)} + 1;
             return;
-        case Op::Rect:
-        case Op::Ellipse:  // held to its box when drawn
+        case Op::Kind::Rect:
+        case Op::Kind::Ellipse:  // held to its box when drawn
             box[0] = op.a;
             box[1] = op.b;
             box[2] = op.c;
             box[3] = op.d;
             return;
-        case Op::Polygon: {
+        case Op::Kind::Polygon: {
             const Canvas_Point* p = points_.data() + op.a;
             box[0] = box[2] = p[0].x;
             box[1] = box[3] = p[0].y;
@@ -460,7 +460,7 @@ void Image_Canvas::Op_Box(const Op& op, int64_t box[4]) {
             ++box[3];
             return;
         }
-        case Op::Text: {
+        case Op::Kind::Text: {
             const Kept_Text& kt = texts_[static_cast<size_t>(op.text)];
             const Canvas_Cache::Font_Entry& f = cache_->Font(kt.font.c_str(), op.c);
             const int64_t x = op.a, y = op.b;
@@ -528,15 +528,15 @@ void Image_Canvas::Finish() {
         const int x1 = static_cast<int>(std::min<int64_t>(box[2], w_)), y1 = static_cast<int>(std::min<int64_t>(box[3], h_));
         if (x0 >= x1 || y0 >= y1) continue;
         tiles[k] = {x0 >> SX, y0 >> SY, (x1 - 1) >> SX, (y1 - 1) >> SY};
-        uint64_t h = Mix(Mix(Mix(op.kind, static_cast<uint32_t>(op.a)), static_cast<uint32_t>(op.b)),
+        uint64_t h = Mix(Mix(Mix(static_cast<uint64_t>(op.kind), static_cast<uint32_t>(op.a)), static_cast<uint32_t>(op.b)),
                          (uint64_t{static_cast<uint32_t>(op.c)} << 32) | static_cast<uint32_t>(op.d));
         h = Mix(Mix(h, (uint64_t{op.pen} << 32) | op.brush), op.opaque);
-        if (op.kind == Op::Polygon)
+        if (op.kind == Op::Kind::Polygon)
             for (int i = 0; i < op.b; ++i) {
                 const Canvas_Point& p = points_[static_cast<size_t>(op.a + i)];
                 h = Mix(h, (uint64_t{static_cast<uint32_t>(p.x)} << 32) | static_cast<uint32_t>(p.y));
             }
-        if (op.kind == Op::Text) {
+        if (op.kind == Op::Kind::Text) {
             const Kept_Text& kt = texts_[static_cast<size_t>(op.text)];
             h = Mix(Mix(h, std::hash<std::string>{}(kt.text)), std::hash<std::string>{}(kt.font));
         }
@@ -597,11 +597,11 @@ void Image_Canvas::Finish() {
         if (!reaches) continue;
         const Op& op = ops_[k];
         switch (op.kind) {
-            case Op::Line: Draw_Line(op.a, op.b, op.c, op.d, op.pen); break;
-            case Op::Rect: Fill(op.a, op.b, op.c, op.d, To_Argb(op.brush)); break;
-            case Op::Polygon: Draw_Polygon(points_.data() + op.a, op.b, op.pen, op.brush); break;
-            case Op::Ellipse: Draw_Ellipse(op.a, op.b, op.c, op.d, op.pen, op.brush); break;
-            case Op::Text: {
+            case Op::Kind::Line: Draw_Line(op.a, op.b, op.c, op.d, op.pen); break;
+            case Op::Kind::Rect: Fill(op.a, op.b, op.c, op.d, To_Argb(op.brush)); break;
+            case Op::Kind::Polygon: Draw_Polygon(points_.data() + op.a, op.b, op.pen, op.brush); break;
+            case Op::Kind::Ellipse: Draw_Ellipse(op.a, op.b, op.c, op.d, op.pen, op.brush); break;
+            case Op::Kind::Text: {
                 const Kept_Text& kt = texts_[static_cast<size_t>(op.text)];
                 Draw_Text(op.a, op.b, kt.text, kt.font.c_str(), op.c, op.pen, op.opaque, op.brush, kt.sprite);
                 break;

@@ -150,7 +150,7 @@ public:
 private:
     // A call kept until the canvas ends.
     struct Op {
-        enum Kind : uint8_t { Line, Rect, Polygon, Ellipse, Text } kind;
+        enum class Kind : uint8_t { Line, Rect, Polygon, Ellipse, Text } kind;
         bool opaque;
         int a, b, c, d;       // line ends, rectangle or box; polygon: first point and count; text: x, y, height
         uint32_t pen, brush;  // text: colour and background

@@ -2,8 +2,9 @@
 // (fill, grid lines, one polyline), side by side in one run. Each
 // iteration draws both; the counters give the time of each per screen and
 // their ratio (ours / reference: at most 1 means ours is no slower). The
-// signal moves from one iteration to the next, as on a running scope, so
-// that each screen is drawn over a different one.
+// signal moves from one iteration to the next, as on a running scope. With
+// kept:1 our screen is drawn as the window draws it, through a kept canvas
+// over the screen before; with kept:0 every pixel is drawn each time.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -68,11 +69,12 @@ struct Reference {
     }
 };
 
-// args: width, height, points
+// args: width, height, points, kept
 void BM_Screen_Vs_QPainter(benchmark::State& state) {
     App();
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const int n = static_cast<int>(state.range(2));
+    const bool kept = state.range(3) != 0;
     auto fr = std::make_unique<Frame_Data>();
     auto bg = std::make_unique<Frame_Data>();
     Frame_Info& f = fr->Info;
@@ -112,7 +114,7 @@ void BM_Screen_Vs_QPainter(benchmark::State& state) {
         ref.Set_Trace(shift);
         const auto t0 = clock::now();
         {
-            Image_Canvas c(img, &cache);
+            Image_Canvas c(img, kept ? &cache : nullptr);
             const Screen_Result res = r.Draw_Screen(c, *fr, *bg, s, p, in);
             benchmark::DoNotOptimize(res.X_Pos);
         }
@@ -134,13 +136,9 @@ void BM_Screen_Vs_QPainter(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Screen_Vs_QPainter)
-    ->ArgNames({"w", "h", "points"})
-    ->Args({800, 600, 1000})
-    ->Args({800, 600, 8000})
-    ->Args({1280, 800, 1000})
-    ->Args({1280, 800, 8000})
-    ->Args({1920, 1080, 1000})
-    ->Args({1920, 1080, 8000})
-    ->Args({2560, 1440, 1000})
-    ->Args({2560, 1440, 8000})
+    ->ArgNames({"w", "h", "points", "kept"})
+    ->ArgsProduct({{800}, {600}, {1000, 8000}, {0, 1}})
+    ->ArgsProduct({{1280}, {800}, {1000, 8000}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {1000, 8000}, {0, 1}})
+    ->ArgsProduct({{2560}, {1440}, {1000, 8000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

@@ -97,8 +97,18 @@ inline int32_t Exact_Code(double p, double base) { return std::max<int32_t>(0, R
 // where the compiler can, a second copy for AVX2 is chosen at run time
 // (AVX2 only, no FMA: the results are the same bits either way). Both
 // switches can be set from outside (0 / empty) to build the plain code.
+// The copies are chosen by ifunc resolvers, which the loader runs before
+// ThreadSanitizer's runtime is ready (the program would crash at start):
+// such builds get the plain code.
+#if defined(__SANITIZE_THREAD__)
+#define TOVAN_FFT_NO_IFUNC 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TOVAN_FFT_NO_IFUNC 1
+#endif
+#endif
 #ifndef TOVAN_FFT_CLONES
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(TOVAN_FFT_NO_IFUNC)
 #define TOVAN_FFT_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TOVAN_FFT_CLONES

@@ -129,7 +129,6 @@ Image_Canvas::Image_Canvas(QImage& image, Canvas_Cache* cache)
             all_tiles_ = true;
             t.w = w_;
             t.h = h_;
-            t.cols = cols;
             t.digest.assign(n, 0);
             t.written.assign(n, 1);
         }
@@ -405,20 +404,18 @@ void Image_Canvas::Draw_Text(int x, int y, const std::string& text, const char* 
         // The text's pixels as kept from the first time it was drawn.
         const uint32_t argb = To_Argb(color);
         const Canvas_Cache::Text_Sprite& sp = *sprite;
-        {
-            if (opaque) Fill(x, y, x + sp.advance, y + f.height, To_Argb(bg));
-            if (sp.ink.isNull()) return;
-            const int ix = x + sp.dx, iy = y + sp.dy;
-            const int cx0 = std::max(ix, 0), cx1 = std::min(ix + sp.ink.width(), w_);
-            const int cy0 = std::max(iy, 0), cy1 = std::min(iy + sp.ink.height(), h_);
-            for (int yy = cy0; yy < cy1; ++yy) {
-                const auto* from = reinterpret_cast<const uint32_t*>(sp.ink.constScanLine(yy - iy)) - ix;
-                auto* to = reinterpret_cast<uint32_t*>(bits_ + static_cast<ptrdiff_t>(yy) * stride_);
-                for (int xx = cx0; xx < cx1; ++xx)
-                    if (from[xx] && Writable(xx, yy)) to[xx] = argb;
-            }
-            return;
+        if (opaque) Fill(x, y, x + sp.advance, y + f.height, To_Argb(bg));
+        if (sp.ink.isNull()) return;
+        const int ix = x + sp.dx, iy = y + sp.dy;
+        const int cx0 = std::max(ix, 0), cx1 = std::min(ix + sp.ink.width(), w_);
+        const int cy0 = std::max(iy, 0), cy1 = std::min(iy + sp.ink.height(), h_);
+        for (int yy = cy0; yy < cy1; ++yy) {
+            const auto* from = reinterpret_cast<const uint32_t*>(sp.ink.constScanLine(yy - iy)) - ix;
+            auto* to = reinterpret_cast<uint32_t*>(bits_ + static_cast<ptrdiff_t>(yy) * stride_);
+            for (int xx = cx0; xx < cx1; ++xx)
+                if (from[xx] && Writable(xx, yy)) to[xx] = argb;
         }
+        return;
     }
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const int advance = f.metrics.horizontalAdvance(s);
@@ -465,21 +462,20 @@ void Image_Canvas::Op_Box(const Op& op, int64_t box[4]) {
             const Canvas_Cache::Font_Entry& f = cache_->Font(kt.font.c_str(), op.c);
             const int64_t x = op.a, y = op.b;
             if (kt.sprite) {
+                // The ink, and the cell when it is filled.
                 const Canvas_Cache::Text_Sprite& sp = *kt.sprite;
-                box[0] = x;
-                box[1] = y;
-                box[2] = op.opaque ? x + sp.advance : x;
-                box[3] = op.opaque ? y + f.height : y;
-                if (!sp.ink.isNull()) {
-                    if (box[2] <= box[0] || box[3] <= box[1]) {
-                        box[0] = box[2] = x + sp.dx;
-                        box[1] = box[3] = y + sp.dy;
-                    }
-                    box[0] = std::min(box[0], x + sp.dx);
-                    box[1] = std::min(box[1], y + sp.dy);
-                    box[2] = std::max(box[2], x + sp.dx + sp.ink.width());
-                    box[3] = std::max(box[3], y + sp.dy + sp.ink.height());
-                }
+                box[0] = box[1] = INT64_MAX;
+                box[2] = box[3] = INT64_MIN;
+                const auto add = [box](int64_t l, int64_t t, int64_t r, int64_t b) {
+                    if (l >= r || t >= b) return;
+                    box[0] = std::min(box[0], l);
+                    box[1] = std::min(box[1], t);
+                    box[2] = std::max(box[2], r);
+                    box[3] = std::max(box[3], b);
+                };
+                if (op.opaque) add(x, y, x + sp.advance, y + f.height);
+                if (!sp.ink.isNull())
+                    add(x + sp.dx, y + sp.dy, x + sp.dx + sp.ink.width(), y + sp.dy + sp.ink.height());
             } else {
                 const int m = Text_Margin(f, op.c);
                 const QString s = QString::fromUtf8(kt.text.data(), static_cast<qsizetype>(kt.text.size()));
@@ -512,7 +508,8 @@ void Image_Canvas::Finish() {
     // range: it reaches none).
     std::vector<uint64_t>& digest = t.next_digest;
     digest.assign(t.digest.size(), 0);
-    std::vector<std::array<int, 4>> tiles(ops_.size(), std::array<int, 4>{0, 0, -1, -1});
+    std::vector<std::array<int, 4>>& tiles = t.call_tiles;
+    tiles.assign(ops_.size(), std::array<int, 4>{0, 0, -1, -1});
     // Calls that reach many tiles (the plot's and the border's fills, grid
     // lines, markers) go into one digest of their own instead, and each
     // other call's digest says how many of those came before it: a change
@@ -524,8 +521,8 @@ void Image_Canvas::Finish() {
         const Op& op = ops_[k];
         int64_t box[4];
         Op_Box(op, box);
-        const int x0 = static_cast<int>(std::max<int64_t>(box[0], 0)), y0 = static_cast<int>(std::max<int64_t>(box[1], 0));
-        const int x1 = static_cast<int>(std::min<int64_t>(box[2], w_)), y1 = static_cast<int>(std::min<int64_t>(box[3], h_));
+        const int x0 = static_cast<int>(std::clamp<int64_t>(box[0], 0, w_)), y0 = static_cast<int>(std::clamp<int64_t>(box[1], 0, h_));
+        const int x1 = static_cast<int>(std::clamp<int64_t>(box[2], 0, w_)), y1 = static_cast<int>(std::clamp<int64_t>(box[3], 0, h_));
         if (x0 >= x1 || y0 >= y1) continue;
         tiles[k] = {x0 >> SX, y0 >> SY, (x1 - 1) >> SX, (y1 - 1) >> SY};
         uint64_t h = Mix(Mix(Mix(static_cast<uint64_t>(op.kind), static_cast<uint32_t>(op.a)), static_cast<uint32_t>(op.b)),

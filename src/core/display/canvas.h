@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -100,13 +101,14 @@ public:
     static constexpr int Tile_X_Shift = 4, Tile_Y_Shift = 3;
     struct Tile_State {
         qint64 image_key = 0;  // cacheKey() of the image when the last canvas over it ended
-        int w = 0, h = 0, cols = 0;
+        int w = 0, h = 0;
         std::vector<uint64_t> digest;
         uint64_t wide_digest = 0;  // of the calls that reach many tiles
         std::vector<uint8_t> written;
         // Room kept for the next canvas.
         std::vector<uint64_t> next_digest;
         std::vector<uint8_t> redraw;
+        std::vector<std::array<int, 4>> call_tiles;
         size_t calls = 0;
     };
     Tile_State& Tiles() { return tiles_; }

@@ -57,40 +57,6 @@ double FFT_Level_Ref(int32_t frame_uv_div, int scale) {
 
 namespace {
 
-inline int32_t Level_Code(double p, double base) {
-    // 32 log10 p from the exponent and a short series for the logarithm of
-    // the mantissa m in [1/sqrt 2, sqrt 2): ln m = 2 atanh t with
-    // t = (m - 1) / (m + 1), |t| < 0.172; the series to t^9 is within 1e-9
-    // of ln m, so the value is within 1e-7 of the exact one. Only a value
-    // that close to a rounding step, or p outside the normal range, takes
-    // the exact path.
-    constexpr double Min_Normal = 2.2250738585072014e-308;
-    constexpr double Max_Finite = 1.7976931348623157e308;
-    if (p >= Min_Normal && p <= Max_Finite) {
-        uint64_t bits;
-        std::memcpy(&bits, &p, sizeof bits);
-        int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-        bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;  // m in [1, 2)
-        double m;
-        std::memcpy(&m, &bits, sizeof m);
-        if (m > 1.4142135623730951) {
-            m *= 0.5;
-            ++e;
-        }
-        const double t = (m - 1) / (m + 1), t2 = t * t;
-        const double ln_m = 2 * t * (1 + t2 * (1.0 / 3 + t2 * (1.0 / 5 + t2 * (1.0 / 7 + t2 * (1.0 / 9)))));
-        // 32 / ln 10 and 32 log10 2
-        const double v = 13.897423420904056 * ln_m + 9.632959861247398 * e + base;
-        if (v < 0.4999) return 0;
-        if (v < 1e9) {
-            const double r = std::floor(v + 0.5);
-            const double d = v + 0.5 - r;
-            if (d > 1e-6 && d < 1 - 1e-6) return static_cast<int32_t>(r);
-        }
-    }
-    return std::max<int32_t>(0, Round_Half_I32(32 * std::log10(p) + base));
-}
-
 inline int32_t Exact_Code(double p, double base) { return std::max<int32_t>(0, Round_Half_I32(32 * std::log10(p) + base)); }
 
 // The loops below are plain element-wise loops the compiler vectorises;
@@ -274,7 +240,15 @@ bool Has_AVX2() {
 
 }  // namespace
 
-int32_t FFT_Level_Code(double p, double base) { return Level_Code(p, base); }
+int32_t FFT_Level_Code(double p, double base) {
+    // One value through the same table as a spectrum's, made once per base
+    // (and thread).
+    thread_local FFT_Level_Table table;
+    table.Set_Base(base);
+    int32_t out = 0;
+    table.Codes(&out, &p, 1);
+    return out;
+}
 
 void FFT_Level_Table::Set_Base(double base) {
     if (built_ && base == base_) return;

@@ -19,11 +19,11 @@ int FFT_Points(int size_index);
 double FFT_Level_Ref(int32_t frame_uv_div, int scale);
 
 // Plot value of a bin of power p > 0: max(0, Round_Half(32 log10 p + base)),
-// computed without a logarithm call where the result is certain.
+// computed as a spectrum's are (FFT_Level_Table).
 int32_t FFT_Level_Code(double p, double base);
 
-// Plot values of bin powers for one base, FFT_Level_Code(p, base) for each,
-// from a table made for the base: the powers are cut into buckets by the
+// Plot values of bin powers for one base, max(0, Round_Half(32 log10 p +
+// base)) for each, from a table made for the base: the powers are cut into buckets by the
 // exponent and the top five mantissa bits of the double (a bucket spans at
 // most a factor 33/32, under half a step of the plot value), each bucket
 // holding its code and the one step threshold

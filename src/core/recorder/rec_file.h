@@ -30,7 +30,10 @@ enum class Open_Mode { Create, Append };  // Create discards what the file held
 using Open_File_Fn =
     std::function<std::unique_ptr<Rec_File>(const std::string& path, Open_Mode mode, std::error_code& ec)>;
 
-// The disk.
+// The disk. Only a regular file, or a path that does not exist yet, is
+// opened (a link is followed to one; common/write_target.h); a FIFO, a
+// device or a folder gives an error at once, and Create empties the file
+// only once it is known to be a regular one.
 std::unique_ptr<Rec_File> Open_Disk_File(const std::string& path, Open_Mode mode, std::error_code& ec);
 
 // Writes a whole text; the error, none on success.

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/write_target.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <signal.h>
@@ -277,28 +279,6 @@ void Ini_File::Write_Bool(std::string_view section, std::string_view key, bool v
 #ifdef TOVAN_POSIX
 namespace {
 
-// Where a write of `path` must go: the path itself, or the end of its chain
-// of links. Only a regular file or a path that does not exist yet will do.
-File_Error Resolve_Write_Target(const std::filesystem::path& path, std::filesystem::path& target) {
-    namespace fs = std::filesystem;
-    const std::string name = path.string();
-    target = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0) {
-            if (errno == ENOENT) return {};  // created as a regular file
-            return File_Error{File_Fault::Cannot_Write, name, std::error_code(errno, std::generic_category())};
-        }
-        if (S_ISREG(st.st_mode)) return {};
-        if (!S_ISLNK(st.st_mode)) return File_Error{File_Fault::Not_Regular_File, name, {}};
-        std::error_code ec;
-        const fs::path next = fs::read_symlink(target, ec);
-        if (ec) return File_Error{File_Fault::Cannot_Write, name, ec};
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return File_Error{File_Fault::Cannot_Write, name, std::make_error_code(std::errc::too_many_symbolic_link_levels)};
-}
-
 // Temporary files "<name>.tmp<pid>" of writes whose process is gone.
 void Remove_Stale_Temporaries(const std::filesystem::path& target) {
     namespace fs = std::filesystem;
@@ -326,17 +306,12 @@ File_Error Write_File_Atomically(const std::string& path, std::string_view conte
     namespace fs = std::filesystem;
     auto failed = [&path](std::error_code reason) { return File_Error{File_Fault::Cannot_Write, path, reason}; };
     std::error_code ec;
-    fs::path target(path);
-#ifdef TOVAN_POSIX
     // Write through a link to the file it names, so the link stays.
-    if (File_Error err = Resolve_Write_Target(fs::path(path), target)) return err;
+    std::string resolved;
+    if (File_Error err = Resolve_Write_Target(path, resolved)) return err;
+    const fs::path target(resolved);
+#ifdef TOVAN_POSIX
     Remove_Stale_Temporaries(target);
-#else
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) return File_Error{File_Fault::Not_Regular_File, path, {}};
 #endif
     fs::path tmp = target;
     tmp += ".tmp";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -291,10 +292,23 @@ size_t Name_Max(const fs::path& dir) {
     return 255;
 }
 
-// The name of a temporary file of the file named `name`: "<name>.tmp<slot>".
+// The name of a temporary file of the file named `name`: "<name>.tmp<slot>",
+// or, where that would pass the folder's limit, as much of the name as fits
+// (whole UTF-8 characters), "~" and eight hex digits of a digest of the
+// whole name before ".tmp<slot>". So every name that fits has temporaries
+// that fit, and names alike but for their end still have their own (two
+// files sharing them would still be safe: the locks keep the writes apart).
 std::string Temporary_Name(const std::string& name, int slot, size_t name_max) {
-    (void)name_max;
-    return name + ".tmp" + std::to_string(slot);
+    const std::string suffix = ".tmp" + std::to_string(slot);
+    if (name.size() + suffix.size() <= name_max) return name + suffix;
+    uint32_t digest = 2166136261u;  // FNV-1a
+    for (const unsigned char c : name) digest = (digest ^ c) * 16777619u;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(digest));
+    const size_t tag_size = 9;
+    size_t keep = std::min(name.size(), name_max > suffix.size() + tag_size ? name_max - suffix.size() - tag_size : 0);
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // not within a character
+    return name.substr(0, keep) + tag + suffix;
 }
 
 #ifdef TOVAN_POSIX

@@ -103,7 +103,9 @@ File_Error Write_File_Atomically(const std::string& path, std::string_view conte
 
 inline constexpr int Temporary_Slots = 4;
 // The temporary file of slot 0 .. Temporary_Slots - 1 for a write of
-// `path` (a path that is no link).
+// `path` (a path that is no link): "<name>.tmp<slot>" beside it, or, where
+// that would pass the folder's name limit, the name cut short with a
+// digest of the whole name, so that it fits whenever the name does.
 std::string Temporary_Path(const std::string& path, int slot);
 
 }  // namespace tovan

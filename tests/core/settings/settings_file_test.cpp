@@ -735,6 +735,48 @@ TEST(SettingsFile, OnlyStaleTemporariesOfTheFileWrittenAreRemoved) {
     for (int fd : writes) ::close(fd);
 }
 
+// Every name the file system takes can be written, up to its 255 bytes:
+// the temporary name fits too, stays whole UTF-8 and is the file's own.
+TEST(SettingsFile, LongestNamesAreWritten) {
+    Temp_Dir dir;
+    const std::string cyrillic_255 = [] {
+        std::string s;
+        while (s.size() < 252) s += "д";
+        return s + ".ab";
+    }();
+    const std::string names[] = {"a",
+                                 std::string(244, 'x'),
+                                 std::string(245, 'x'),
+                                 std::string(250, 'x'),
+                                 std::string(251, 'x'),
+                                 std::string(254, 'x'),
+                                 std::string(255, 'x'),
+                                 std::string(254, 'x') + "y",
+                                 cyrillic_255};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string path = dir.File(name);
+        ASSERT_FALSE(Write_File_Atomically(path, "first " + name));
+        EXPECT_FALSE(Write_File_Atomically(path, "second " + name)) << "replacing";
+        EXPECT_EQ(Read_Text(path), "second " + name);
+        for (int k = 0; k < Temporary_Slots; ++k) {
+            const std::string tmp = fs::path(Temporary_Path(path, k)).filename().string();
+            EXPECT_LE(tmp.size(), 255u);
+            EXPECT_FALSE(fs::exists(Temporary_Path(path, k)));
+            // A cut name ends before a whole character.
+            const size_t cut = std::min(name.size(), tmp.find('~') == std::string::npos ? name.size() : tmp.find('~'));
+            if (cut < name.size()) {
+                EXPECT_NE(static_cast<unsigned char>(name[cut]) & 0xC0, 0x80);
+            }
+        }
+    }
+    // Names alike but for their last byte have temporaries of their own.
+    EXPECT_NE(Temporary_Path(dir.File(names[6]), 0), Temporary_Path(dir.File(names[7]), 0));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, std::size(names)) << "temporaries left behind";
+}
+
 // A write looks at its own names only and never lists the folder (listing
 // it made every write cost more with every file in the folder).
 TEST(SettingsFile, WritingNeverListsTheFolder) {

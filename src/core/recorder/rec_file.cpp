@@ -8,6 +8,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -56,6 +57,15 @@ public:
         if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return Last_Error();
 #endif
         return {};
+    }
+
+    bool Lost() override {
+#ifdef _WIN32
+        return false;  // an open file cannot be deleted there
+#else
+        struct stat st {};
+        return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+#endif
     }
 
     std::error_code Close() override {

@@ -22,6 +22,9 @@ public:
     virtual std::error_code Flush() = 0;
     // Closes the file (idempotent).
     virtual std::error_code Close() = 0;
+    // True when the open file has no name left on the disk (deleted, or
+    // another file put in its place): what is written to it is lost.
+    virtual bool Lost() = 0;
 };
 
 enum class Open_Mode { Create, Append };  // Create discards what the file held

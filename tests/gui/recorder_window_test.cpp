@@ -82,6 +82,33 @@ TEST_F(Recorder_Window, RecordsWhileTheDisplayScrolls) {
     EXPECT_FALSE(app->Window().Busy());
 }
 
+// The recording file deleted while recording: the window's own timer
+// notices it within a tick, the recording stops and the user is told.
+TEST_F(Recorder_Window, DeletedRecordingFileStopsTheRecording) {
+    Start(Backend::Virtual);
+    Scroll();
+    app->Session().Set_Last_Dir(dir.path().toStdString());
+    Action("Menu_Recorder")->trigger();
+    ASSERT_TRUE(Dialog()->isVisible());
+    QTest::mouseClick(Push("Button_Start"), Qt::LeftButton);
+    ASSERT_TRUE(Wait_For([&] { return app->Recorder().Rec_Bytes() > 0; }));
+    const QString bin = QDir(dir.path()).filePath(QStringLiteral("recorder.bin"));
+    ASSERT_TRUE(QFile::remove(bin));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->Recorder().Recording(); }, 60000));
+    const std::string why = "Recording stopped: the recording file was deleted.";
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().back(), bin.toStdString() + "\r\n" + why);
+    EXPECT_TRUE(Dialog()
+                    ->findChild<QPlainTextEdit*>(QStringLiteral("Memo_Info"))
+                    ->toPlainText()
+                    .endsWith(QString::fromStdString(why)));
+    EXPECT_FALSE(State().Rec_Active.load());
+    EXPECT_TRUE(Push("Button_Start")->isEnabled());
+    EXPECT_FALSE(Push("Button_Stop")->isEnabled());
+    QTest::mouseClick(Push("Button_Exit"), Qt::LeftButton);
+    EXPECT_FALSE(Dialog()->isVisible());
+}
+
 TEST_F(Recorder_Window, AlwaysOnTopStaysOffWhileTheRecorderIsOpen) {
     Start(Backend::Virtual);
     Scroll();

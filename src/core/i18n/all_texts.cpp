@@ -283,6 +283,7 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXT(rec_text, Start_Line);
     TOVAN_TEXT(rec_text, Stop_Line);
     TOVAN_TEXT(rec_text, Write_Failed);
+    TOVAN_TEXT(rec_text, File_Lost);
     TOVAN_TEXT(rec_text, Flush_Failed);
     TOVAN_TEXT(rec_text, File_Title);
     TOVAN_TEXT(rec_text, File_Filter);

@@ -32,6 +32,10 @@ inline constexpr Text_Pair Stop_Line{"Конец записи = ", "Stop recordi
 // Why a recording ended before Stop, followed by the system's reason.
 inline constexpr Text_Pair Write_Failed{"Запись остановлена: файл не удалось записать.",
                                         "Recording stopped: the file could not be written."};
+// Why a recording ended before Stop: its file was deleted (or another put
+// in its place) while recording.
+inline constexpr Text_Pair File_Lost{"Запись остановлена: файл записи удален.",
+                                     "Recording stopped: the recording file was deleted."};
 // Stop could not bring the file to the disk, followed by the reason.
 inline constexpr Text_Pair Flush_Failed{"Файл мог быть сохранен не полностью.",
                                         "The file may not have been saved completely."};

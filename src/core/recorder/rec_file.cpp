@@ -1,7 +1,6 @@
 #include "recorder/rec_file.h"
 
 #include <algorithm>
-
 #include <cerrno>
 #include <fcntl.h>
 
@@ -9,8 +8,11 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "common/write_target.h"
 
 namespace tovan {
 namespace {
@@ -57,6 +59,15 @@ public:
         return {};
     }
 
+    bool Lost() override {
+#ifdef _WIN32
+        return false;  // an open file cannot be deleted there
+#else
+        struct stat st {};
+        return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+#endif
+    }
+
     std::error_code Close() override {
         if (fd_ < 0) return {};
 #ifdef _WIN32
@@ -77,16 +88,27 @@ private:
 std::unique_ptr<Rec_File> Open_Disk_File(const std::string& path, Open_Mode mode, std::error_code& ec) {
     ec.clear();
 #ifdef _WIN32
+    std::string target;
+    if (const File_Error err = Resolve_Write_Target(path, target)) {
+        ec = err.reason ? err.reason : std::make_error_code(std::errc::invalid_argument);
+        return nullptr;
+    }
     int flags = _O_WRONLY | _O_CREAT | _O_BINARY | (mode == Open_Mode::Append ? _O_APPEND : _O_TRUNC);
-    const int fd = ::_open(path.c_str(), flags, _S_IREAD | _S_IWRITE);
-#else
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Open_Mode::Append ? O_APPEND : O_TRUNC);
-    const int fd = ::open(path.c_str(), flags, 0666);
-#endif
+    const int fd = ::_open(target.c_str(), flags, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         ec = Last_Error();
         return nullptr;
     }
+#else
+    // The rule of every writer: never through a link into a device, never
+    // waiting on a FIFO.
+    File_Error err;
+    const int fd = Open_For_Writing(path, mode == Open_Mode::Append ? Write_Open::Append : Write_Open::Truncate, err);
+    if (fd < 0) {
+        ec = err.reason ? err.reason : std::make_error_code(std::errc::invalid_argument);
+        return nullptr;
+    }
+#endif
     return std::make_unique<Disk_File>(fd);
 }
 

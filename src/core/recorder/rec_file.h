@@ -22,6 +22,9 @@ public:
     virtual std::error_code Flush() = 0;
     // Closes the file (idempotent).
     virtual std::error_code Close() = 0;
+    // True when the open file has no name left on the disk (deleted, or
+    // another file put in its place): what is written to it is lost.
+    virtual bool Lost() = 0;
 };
 
 enum class Open_Mode { Create, Append };  // Create discards what the file held
@@ -30,7 +33,10 @@ enum class Open_Mode { Create, Append };  // Create discards what the file held
 using Open_File_Fn =
     std::function<std::unique_ptr<Rec_File>(const std::string& path, Open_Mode mode, std::error_code& ec)>;
 
-// The disk.
+// The disk. Only a regular file, or a path that does not exist yet, is
+// opened (a link is followed to one; common/write_target.h); a FIFO, a
+// device or a folder gives an error at once, and Create empties the file
+// only once it is known to be a regular one.
 std::unique_ptr<Rec_File> Open_Disk_File(const std::string& path, Open_Mode mode, std::error_code& ec);
 
 // Writes a whole text; the error, none on success.

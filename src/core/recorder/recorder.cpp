@@ -200,20 +200,42 @@ void Recorder::End_Recording(bool ask_nothing) {
 
 void Recorder::Finish_Failed() {
     std::error_code ec;
+    bool lost = false;
     {
         std::lock_guard lock(m_);
+        // A file deleted meanwhile keeps nothing written to it from now on.
+        if (state_ == State::Recording && file_ && file_->Lost()) Fail_Locked({}, true);
         if (state_ != State::Failed) return;
         ec = fail_;
+        lost = lost_;
         state_ = State::Idle;
     }
     const bool ru = Ru();
     end_ = Now();
     memo_.push_back(rec_text::Stop_Line(ru) + Date_Time_Text(end_));
-    memo_.push_back(std::string(rec_text::Write_Failed(ru)) + " " + Reason_Text(ec, ru));
+    if (lost) {
+        memo_.push_back(rec_text::File_Lost(ru));
+    } else {
+        memo_.push_back(std::string(rec_text::Write_Failed(ru)) + " " + Reason_Text(ec, ru));
+    }
     Write_Rec_Text(false);
     prompts_.Message_Box(rec_text::File_Title(ru),
-                         path_ + "\r\n" + rec_text::Write_Failed(ru) + "\r\n" + Reason_Text(ec, ru),
+                         path_ + "\r\n" +
+                             (lost ? std::string(rec_text::File_Lost(ru))
+                                   : rec_text::Write_Failed(ru) + std::string("\r\n") + Reason_Text(ec, ru)),
                          Prompt_Icon::Error, Prompt_Buttons::Ok);
+}
+
+void Recorder::Fail_Locked(std::error_code why, bool lost) {
+    fail_ = why;
+    lost_ = lost;
+    file_->Close();
+    file_.reset();
+    state_ = State::Failed;
+    Acq_State& st = session_.Inst().State;
+    std::lock_guard data(st.Data_Mutex);
+    st.Rec_Active.store(false);
+    st.Rec_Count = 0;
 }
 
 void Recorder::Write_Rec_Text(bool ask_nothing) {
@@ -270,13 +292,7 @@ void Recorder::Hand_Over() {
     rec_bytes_ += written;
     if (!ec && written == n) return;
     // The disk has failed: nothing more goes to the file.
-    fail_ = ec ? ec : std::make_error_code(std::errc::io_error);
-    file_->Close();
-    file_.reset();
-    state_ = State::Failed;
-    std::lock_guard data(st.Data_Mutex);
-    st.Rec_Active.store(false);
-    st.Rec_Count = 0;
+    Fail_Locked(ec ? ec : std::make_error_code(std::errc::io_error), false);
 }
 
 Recorder::View Recorder::Get_View() const {

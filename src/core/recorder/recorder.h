@@ -11,8 +11,10 @@
 // A failed or short write ends the recording at once: the file is closed,
 // the byte count holds what reached it, and the next Tick (or any other
 // command) adds the reason to the information lines and the companion text
-// file and tells the user. Stop brings the file to the disk before it
-// reports the recording complete.
+// file and tells the user. A recording file deleted (or replaced by another
+// file) while recording ends the recording the same way at the next Tick or
+// command, told by its own reason. Stop brings the file to the disk before
+// it reports the recording complete.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +87,8 @@ private:
     void Show_Rec_Info();
     void End_Recording(bool ask_nothing);
     void Finish_Failed();
+    // Ends a recording whose file failed (`lost`: was deleted); m_ held.
+    void Fail_Locked(std::error_code why, bool lost);
     void Write_Rec_Text(bool ask_nothing);
     std::unique_ptr<Rec_File> Open(const std::string& path, Open_Mode mode, std::error_code& ec) const;
     void Set_Active(bool on);
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<Rec_File> file_;
     uint64_t rec_bytes_ = 0;
     std::error_code fail_;
+    bool lost_ = false;  // the failure: the file was deleted
     std::vector<uint8_t> hand_buf_;
 
     // The window (caller's thread only).

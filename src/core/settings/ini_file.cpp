@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/write_target.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #define TOVAN_POSIX 1
@@ -274,109 +277,166 @@ void Ini_File::Write_Bool(std::string_view section, std::string_view key, bool v
     Write_String(section, key, value ? "1" : "0");
 }
 
-#ifdef TOVAN_POSIX
 namespace {
 
-// Where a write of `path` must go: the path itself, or the end of its chain
-// of links. Only a regular file or a path that does not exist yet will do.
-File_Error Resolve_Write_Target(const std::filesystem::path& path, std::filesystem::path& target) {
-    namespace fs = std::filesystem;
-    const std::string name = path.string();
-    target = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0) {
-            if (errno == ENOENT) return {};  // created as a regular file
-            return File_Error{File_Fault::Cannot_Write, name, std::error_code(errno, std::generic_category())};
-        }
-        if (S_ISREG(st.st_mode)) return {};
-        if (!S_ISLNK(st.st_mode)) return File_Error{File_Fault::Not_Regular_File, name, {}};
-        std::error_code ec;
-        const fs::path next = fs::read_symlink(target, ec);
-        if (ec) return File_Error{File_Fault::Cannot_Write, name, ec};
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return File_Error{File_Fault::Cannot_Write, name, std::make_error_code(std::errc::too_many_symbolic_link_levels)};
+namespace fs = std::filesystem;
+
+// The longest file name the folder takes.
+size_t Name_Max(const fs::path& dir) {
+#ifdef TOVAN_POSIX
+    const long n = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    if (n > 0) return static_cast<size_t>(n);
+#else
+    (void)dir;
+#endif
+    return 255;
 }
 
-// Temporary files "<name>.tmp<pid>" of writes whose process is gone.
-void Remove_Stale_Temporaries(const std::filesystem::path& target) {
-    namespace fs = std::filesystem;
-    const std::string prefix = target.filename().string() + ".tmp";
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to know
-        struct stat st {};
-        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
-    }
+// The name of a temporary file of the file named `name`: "<name>.tmp<slot>",
+// or, where that would pass the folder's limit, as much of the name as fits
+// (whole UTF-8 characters), "~" and eight hex digits of a digest of the
+// whole name before ".tmp<slot>". So every name that fits has temporaries
+// that fit, and names alike but for their end still have their own (two
+// files sharing them would still be safe: the locks keep the writes apart).
+std::string Temporary_Name(const std::string& name, int slot, size_t name_max) {
+    const std::string suffix = ".tmp" + std::to_string(slot);
+    if (name.size() + suffix.size() <= name_max) return name + suffix;
+    uint32_t digest = 2166136261u;  // FNV-1a
+    for (const unsigned char c : name) digest = (digest ^ c) * 16777619u;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(digest));
+    const size_t tag_size = 9;
+    size_t keep = std::min(name.size(), name_max > suffix.size() + tag_size ? name_max - suffix.size() - tag_size : 0);
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // not within a character
+    return name.substr(0, keep) + tag + suffix;
 }
+
+#ifdef TOVAN_POSIX
+
+std::error_code Errno() { return {errno, std::generic_category()}; }
+
+bool Same_File(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A temporary file that is a regular file and that no write holds locked
+// was left by a write that did not end (its process died with the lock):
+// it is removed. Anything else at that name stays: a write under way, a
+// file we may not open, or what is no regular file.
+void Remove_If_Stale(const std::string& tmp) {
+    struct stat at {};
+    if (::lstat(tmp.c_str(), &at) != 0 || !S_ISREG(at.st_mode)) return;
+    int fd = ::open(tmp.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat held {};
+    // Under the lock the name is checked again: the file removed is the one
+    // found unlocked, never a new write's file that took its place.
+    if (::fstat(fd, &held) == 0 && Same_File(at, held) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(tmp.c_str(), &at) == 0 && Same_File(at, held))
+        ::unlink(tmp.c_str());
+    ::close(fd);
+}
+
+// Makes a fresh temporary file for a write of `target` in the first free
+// slot and holds it locked until it is closed, so that other writes of
+// the same file see it at work. Stale temporaries of `target` are removed
+// first; nothing else in the folder is looked at. Returns the descriptor
+// and its path, or -1 with the error.
+int Create_Temporary(const fs::path& target, std::string& tmp, std::error_code& ec) {
+    const fs::path dir = target.parent_path();
+    const std::string name = target.filename().string();
+    const size_t name_max = Name_Max(dir);
+    std::string paths[Temporary_Slots];
+    for (int k = 0; k < Temporary_Slots; ++k) {
+        paths[k] = (dir / Temporary_Name(name, k, name_max)).string();
+        Remove_If_Stale(paths[k]);
+    }
+    for (const std::string& p : paths) {
+        // A fresh file of our own: whatever stands under that name (a write
+        // under way, a link someone put there) is not written through.
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;  // taken: the next slot
+            ec = Errno();
+            return -1;
+        }
+        // Locked at once; held by another, it was found between its creation
+        // and this lock and taken for stale: left to the one that removes it.
+        // Where the file system has no locks the write goes on unlocked (and
+        // such a temporary is never taken for stale).
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
+        struct stat mine {}, at {};
+        if (::fstat(fd, &mine) != 0 || ::lstat(p.c_str(), &at) != 0 || !Same_File(mine, at)) {
+            ::close(fd);  // removed before it was locked
+            continue;
+        }
+        tmp = p;
+        return fd;
+    }
+    ec = std::make_error_code(std::errc::device_or_resource_busy);
+    return -1;
+}
+
+#endif
 
 }  // namespace
-#endif
+
+std::string Temporary_Path(const std::string& path, int slot) {
+    const fs::path p(path);
+    return (p.parent_path() / Temporary_Name(p.filename().string(), slot, Name_Max(p.parent_path()))).string();
+}
 
 File_Error Write_File_Atomically(const std::string& path, std::string_view content) {
-    namespace fs = std::filesystem;
     auto failed = [&path](std::error_code reason) { return File_Error{File_Fault::Cannot_Write, path, reason}; };
     std::error_code ec;
-    fs::path target(path);
-#ifdef TOVAN_POSIX
     // Write through a link to the file it names, so the link stays.
-    if (File_Error err = Resolve_Write_Target(fs::path(path), target)) return err;
-    Remove_Stale_Temporaries(target);
-#else
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) return File_Error{File_Fault::Not_Regular_File, path, {}};
-#endif
-    fs::path tmp = target;
-    tmp += ".tmp";
+    std::string resolved;
+    if (File_Error err = Resolve_Write_Target(path, resolved)) return err;
+    const fs::path target(resolved);
 #ifdef TOVAN_POSIX
     // A file the user made read-only stays as it is (the rename alone would
     // only need the folder to be writable).
     mode_t mode = 0644;
     struct stat old_stat {};
     if (::stat(target.c_str(), &old_stat) == 0) {
-        if (::access(target.c_str(), W_OK) != 0) return failed(std::error_code(errno, std::generic_category()));
+        if (::access(target.c_str(), W_OK) != 0) return failed(Errno());
         mode = old_stat.st_mode & 07777;
     }
-    tmp += std::to_string(::getpid());
-    // A fresh file of our own: whatever stands under that name (a file of an
-    // earlier write of this process, or a link someone put there) is not
-    // written through.
-    ::unlink(tmp.c_str());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return failed(std::error_code(errno, std::generic_category()));
+    std::string tmp;
+    const int fd = Create_Temporary(target, tmp, ec);
+    if (fd < 0) return failed(ec);
     ::fchmod(fd, mode);
+    // The lock goes with the last descriptor of the file: a second one keeps
+    // it until the rename is done, so that no other write takes the file for
+    // stale meanwhile.
+    const int lock_fd = ::dup(fd);
+    const auto give_up = [&](std::error_code why) {
+        ::unlink(tmp.c_str());
+        if (lock_fd >= 0) ::close(lock_fd);
+        return failed(why);
+    };
     size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const File_Error err = failed(std::error_code(errno, std::generic_category()));
+            const std::error_code why = Errno();
             ::close(fd);
-            ::unlink(tmp.c_str());
-            return err;
+            return give_up(why);
         }
         done += static_cast<size_t>(n);
     }
     const int synced = ::fsync(fd) == 0 ? 0 : errno;
     const int closed = ::close(fd) == 0 ? 0 : errno;
-    if (synced != 0 || closed != 0) {
-        const File_Error err = failed(std::error_code(synced != 0 ? synced : closed, std::generic_category()));
-        ::unlink(tmp.c_str());
-        return err;
-    }
+    if (synced != 0 || closed != 0) return give_up(std::error_code(synced != 0 ? synced : closed, std::generic_category()));
+    const int renamed = ::rename(tmp.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (renamed != 0) return give_up(std::error_code(renamed, std::generic_category()));
+    if (lock_fd >= 0) ::close(lock_fd);
+    return {};
 #else
+    const fs::path tmp = Temporary_Path(target.string(), 0);
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         if (!f) return failed({});
@@ -388,7 +448,6 @@ File_Error Write_File_Atomically(const std::string& path, std::string_view conte
             return failed(std::make_error_code(std::errc::io_error));
         }
     }
-#endif
     fs::rename(tmp, target, ec);
     if (ec) {
         std::error_code ignore;
@@ -396,6 +455,7 @@ File_Error Write_File_Atomically(const std::string& path, std::string_view conte
         return failed(ec);
     }
     return {};
+#endif
 }
 
 }  // namespace tovan

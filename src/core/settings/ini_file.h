@@ -91,8 +91,21 @@ std::optional<int32_t> Parse_Ini_Integer(std::string_view text);
 // only to a regular file, or to a path that does not exist yet (which is
 // then created as a regular file where the link points). A link to a
 // device, a FIFO or a folder, or a path that is one itself, gets an error
-// and nothing is replaced. Temporary files of earlier writes of this file
-// whose process is gone (a write killed midway) are removed.
+// and nothing is replaced (common/write_target.h).
+//
+// The temporary file takes the first free one of Temporary_Slots names
+// beside the file (Temporary_Path) and is held locked (flock) while the
+// write runs, so that writes of one file at the same time each have their
+// own. A temporary of this file that no write holds was left by a write
+// killed midway and is removed. Only these names are looked at, never the
+// rest of the folder: the cost does not grow with the folder.
 File_Error Write_File_Atomically(const std::string& path, std::string_view content);
+
+inline constexpr int Temporary_Slots = 4;
+// The temporary file of slot 0 .. Temporary_Slots - 1 for a write of
+// `path` (a path that is no link): "<name>.tmp<slot>" beside it, or, where
+// that would pass the folder's name limit, the name cut short with a
+// digest of the whole name, so that it fits whenever the name does.
+std::string Temporary_Path(const std::string& path, int slot);
 
 }  // namespace tovan

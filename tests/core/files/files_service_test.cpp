@@ -110,6 +110,25 @@ TEST_F(Files_Fixture, SaveWritesDataAndCompanionThenLoadRestoresIt) {
     EXPECT_TRUE(session.Inst().State.Config_Request.load());  // applied
 }
 
+// Names up to the file system's limit of 255 bytes: the data file, its
+// companion and every export are written (their temporary names fit too).
+TEST_F(Files_Fixture, LongestNamesAreSavedAndExported) {
+    Put_Frame(Normal);
+    for (const size_t length : {244u, 245u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string stem(length - 4, 'n');
+        prompts.shown.clear();
+        prompts.Choose_File(Path(stem + ".tvd"));
+        files.Save_Data();
+        EXPECT_EQ(Read(dir / (stem + ".tvd")), Encode_TVD(*Make_Frame(Normal)));
+        EXPECT_EQ(Read(dir / (stem + ".tvs")).front(), '[');
+        prompts.Choose_File(Path(stem + ".csv"));
+        files.Export_CSV();
+        EXPECT_FALSE(Read(dir / (stem + ".csv")).empty());
+        for (const auto& m : prompts.shown) EXPECT_NE(m.icon, Prompt_Icon::Error) << m.text;
+    }
+}
+
 TEST_F(Files_Fixture, ProposedNamesFollowTheLoadedFile) {
     Put_Frame(Normal);
     prompts.Choose_File(Path("scope.tvd"));

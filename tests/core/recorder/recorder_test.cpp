@@ -240,6 +240,87 @@ TEST_F(Recorder_Window, WriteErrorsEndTheRecording) {
     }
 }
 
+// The recording file taken away while recording. Gone from the disk
+// (deleted, or another file put under its name) the recording ends at the
+// next tick as after a failed write, with its own reason, in the language
+// of the moment; moved or still linked elsewhere it goes on, since what is
+// written is kept.
+TEST_F(Recorder_Window, ARecordingFileTakenAwayIsNoticedAtTheNextTick) {
+    const std::string bin = dir.File("recorder.bin");
+    struct Case {
+        const char* name;
+        void (*take)(const std::string& bin);
+        bool lost;
+        bool russian;
+        std::string kept_at;  // where the bytes are when not lost
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& b) { fs::remove(b); }, true, false, ""},
+        {"deleted, in Russian", [](const std::string& b) { fs::remove(b); }, true, true, ""},
+        {"another file in its place",
+         [](const std::string& b) {
+             fs::remove(b);
+             std::ofstream(b) << "other";
+         },
+         true, false, ""},
+        {"another file renamed over it",
+         [](const std::string& b) {
+             std::ofstream(b + ".new") << "other";
+             fs::rename(b + ".new", b);
+         },
+         true, false, ""},
+        {"moved", [](const std::string& b) { fs::rename(b, b + ".moved"); }, false, false, bin + ".moved"},
+        {"deleted with a second link left",
+         [](const std::string& b) {
+             fs::create_hard_link(b, b + ".link");
+             fs::remove(b);
+         },
+         false, false, bin + ".link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir.path)) fs::remove(e.path());
+        rec.reset();
+        ps.prompts.shown.clear();
+        ps.s->Inst().Settings.Russian = c.russian;
+        Rec().Open_Window();
+        Rec().Start();
+        ASSERT_TRUE(Rec().Recording());
+        ps.Collect(std::vector<uint8_t>(100, 1));
+        Rec().Hand_Over();
+        c.take(bin);
+        Rec().Tick();
+        EXPECT_EQ(Rec().Recording(), !c.lost);
+        EXPECT_EQ(ps.s->Inst().State.Rec_Active.load(), !c.lost);
+        if (c.lost) {
+            const std::string why = c.russian ? "Запись остановлена: файл записи удален."
+                                              : "Recording stopped: the recording file was deleted.";
+            EXPECT_EQ(Rec().Get_View().memo.back(), why);
+            const std::string text = Read(dir.File("recorder.txt"));
+            EXPECT_NE(text.find(why + "\r\n" + (c.russian ? "Записано = 100 Байт" : "Size = 100 Bytes") + "\r\n"),
+                      std::string::npos)
+                << text;
+            ASSERT_EQ(ps.prompts.shown.size(), 1u);
+            EXPECT_EQ(ps.prompts.shown[0].text, bin + "\r\n" + why);
+            EXPECT_EQ(ps.prompts.shown[0].icon, Prompt_Icon::Error);
+            ps.Collect({9, 9});  // later bytes go nowhere, and nothing is told twice
+            Rec().Hand_Over();
+            Rec().Tick();
+            EXPECT_EQ(ps.prompts.shown.size(), 1u);
+            EXPECT_TRUE(Rec().Get_View().start_enabled);
+            if (fs::exists(bin)) {
+                EXPECT_EQ(Read(bin), "other");
+            }
+        } else {
+            EXPECT_TRUE(ps.prompts.shown.empty());
+            ps.Collect(std::vector<uint8_t>(50, 2));
+            Rec().Hand_Over();
+            Rec().Stop();
+            EXPECT_EQ(Read(c.kept_at), std::string(100, '\x01') + std::string(50, '\x02'));
+        }
+    }
+}
+
 // --- frequency-meter log -----------------------------------------------------------
 
 class FM_Log_File : public ::testing::Test {

@@ -64,6 +64,7 @@ struct Failing_Disk {
         }
         std::error_code Flush() override { return disk_.flush_fails ? std::make_error_code(std::errc::io_error) : real_->Flush(); }
         std::error_code Close() override { return real_->Close(); }
+        bool Lost() override { return real_->Lost(); }
 
     private:
         std::unique_ptr<Rec_File> real_;

@@ -15,6 +15,9 @@
 
 #if defined(__linux__)
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -593,7 +596,7 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile) {
     Write_Text(path, "[Scope]\nZero=1\n");
     // The temporary file cannot be created (a folder stands in its way),
     // which fails for every user, root included.
-    fs::create_directory(path + ".tmp" + std::to_string(::getpid()));
+    for (int k = 0; k < Temporary_Slots; ++k) fs::create_directory(Temporary_Path(path, k));
     const File_Error err = Write_Settings(path, true, Scope_Settings{}, {});
     EXPECT_EQ(err.fault, File_Fault::Cannot_Write);
     EXPECT_EQ(err.path, path);
@@ -670,24 +673,133 @@ TEST(SettingsFile, KilledWriterLeavesOldOrNewFile) {
         EXPECT_EQ(e.path().filename().string(), "kill.ini") << "left behind: " << e.path();
 }
 
-// Temporary files of this file whose process is gone are removed; those of
-// a running process, and names that only look alike, stay.
-TEST(SettingsFile, StaleTemporariesOfGoneProcessesAreRemoved) {
+// Temporaries of this file that no write holds (their writer was killed
+// midway) are removed; a write under way keeps its own, and nothing else
+// in the folder is touched, whatever it looks like.
+TEST(SettingsFile, OnlyStaleTemporariesOfTheFileWrittenAreRemoved) {
     Temp_Dir dir;
     const std::string path = dir.File("t.ini");
-    const pid_t gone = ::fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0) ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const std::string stale = path + ".tmp" + std::to_string(gone);
-    const std::string running = path + ".tmp" + std::to_string(::getppid());
-    const std::string other = path + ".tmpnotes", foreign = dir.File("u.ini.tmp" + std::to_string(gone));
-    for (const auto& f : {stale, running, other, foreign}) Write_Text(f, "x");
+    Write_Text(dir.File("victim"), "victim");
+    enum Kind { File, Locked_File, Folder, Link_To_Victim };
+    const struct {
+        const char* what;
+        std::string name;
+        Kind kind;
+        bool stays;
+    } cases[] = {
+        {"temporary of a write under way", Temporary_Path(path, 0), Locked_File, true},
+        {"stale temporary of this file", Temporary_Path(path, 1), File, false},
+        {"another stale temporary of this file", Temporary_Path(path, 2), File, false},
+        {"link in a slot", Temporary_Path(path, 3), Link_To_Victim, true},
+        {"folder beside", path + ".tmp", Folder, true},
+        {"another file's stale temporary", Temporary_Path(dir.File("u.ini"), 1), File, true},
+        {"name that only looks alike", path + ".tmpnotes", File, true},
+        {"unrelated file", dir.File("notes.txt"), File, true},
+    };
+    int held = -1;
+    for (const auto& c : cases) {
+        switch (c.kind) {
+            case File: Write_Text(c.name, "x"); break;
+            case Locked_File:
+                Write_Text(c.name, "x");
+                held = ::open(c.name.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(held, 0);
+                ASSERT_EQ(::flock(held, LOCK_EX), 0);
+                break;
+            case Folder: fs::create_directory(c.name); break;
+            case Link_To_Victim: fs::create_symlink("victim", c.name); break;
+        }
+    }
+    // The stale ones are cleared, and the first of them is used.
     ASSERT_FALSE(Write_Settings(path, true, Scope_Settings{}, {}));
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(running));
-    EXPECT_TRUE(fs::exists(other));
-    EXPECT_TRUE(fs::exists(foreign));
+    ::close(held);
+    EXPECT_TRUE(Ini_File().Load_File(path));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.name)), c.stays);
+        if (c.stays && c.kind != Folder) {
+            EXPECT_EQ(Read_Text(c.name), c.kind == Link_To_Victim ? "victim" : "x");
+        }
+    }
+    EXPECT_EQ(Read_Text(dir.File("victim")), "victim");
+    // With every slot taken the write fails and the file stays as it was.
+    const std::string before = Read_Text(path);
+    std::vector<int> writes;
+    for (int k = 0; k < Temporary_Slots - 1; ++k) {  // the last slot holds the link
+        Write_Text(Temporary_Path(path, k), "x");
+        writes.push_back(::open(Temporary_Path(path, k).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(writes.back(), LOCK_EX), 0);
+    }
+    EXPECT_EQ(Write_File_Atomically(path, "new").fault, File_Fault::Cannot_Write);
+    EXPECT_EQ(Read_Text(path), before);
+    for (int fd : writes) ::close(fd);
+}
+
+// Every name the file system takes can be written, up to its 255 bytes:
+// the temporary name fits too, stays whole UTF-8 and is the file's own.
+TEST(SettingsFile, LongestNamesAreWritten) {
+    Temp_Dir dir;
+    const std::string cyrillic_255 = [] {
+        std::string s;
+        while (s.size() < 252) s += "д";
+        return s + ".ab";
+    }();
+    const std::string names[] = {"a",
+                                 std::string(244, 'x'),
+                                 std::string(245, 'x'),
+                                 std::string(250, 'x'),
+                                 std::string(251, 'x'),
+                                 std::string(254, 'x'),
+                                 std::string(255, 'x'),
+                                 std::string(254, 'x') + "y",
+                                 cyrillic_255};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string path = dir.File(name);
+        ASSERT_FALSE(Write_File_Atomically(path, "first " + name));
+        EXPECT_FALSE(Write_File_Atomically(path, "second " + name)) << "replacing";
+        EXPECT_EQ(Read_Text(path), "second " + name);
+        for (int k = 0; k < Temporary_Slots; ++k) {
+            const std::string tmp = fs::path(Temporary_Path(path, k)).filename().string();
+            EXPECT_LE(tmp.size(), 255u);
+            EXPECT_FALSE(fs::exists(Temporary_Path(path, k)));
+            // A cut name ends before a whole character.
+            const size_t cut = std::min(name.size(), tmp.find('~') == std::string::npos ? name.size() : tmp.find('~'));
+            if (cut < name.size()) {
+                EXPECT_NE(static_cast<unsigned char>(name[cut]) & 0xC0, 0x80);
+            }
+        }
+    }
+    // Names alike but for their last byte have temporaries of their own.
+    EXPECT_NE(Temporary_Path(dir.File(names[6]), 0), Temporary_Path(dir.File(names[7]), 0));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, std::size(names)) << "temporaries left behind";
+}
+
+// A write looks at its own names only and never lists the folder (listing
+// it made every write cost more with every file in the folder).
+TEST(SettingsFile, WritingNeverListsTheFolder) {
+    Temp_Dir dir;
+    for (int i = 0; i < 20; ++i) Write_Text(dir.File("other" + std::to_string(i)), "x");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN | IN_ACCESS), 0);
+    ASSERT_FALSE(Write_File_Atomically(dir.File("data.tvd"), "data"));
+    ASSERT_FALSE(Write_Settings(dir.File("data.tvs"), false, Scope_Settings{}, {}));
+    int folder_opened = 0, files_opened = 0;
+    alignas(inotify_event) char buf[16384];
+    ssize_t n;
+    while ((n = ::read(watch, buf, sizeof buf)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            ++(e->len == 0 ? folder_opened : files_opened);  // len 0: an event of the folder itself
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(folder_opened, 0);
+    EXPECT_GT(files_opened, 0);  // the watch sees the writes' own files
 }
 
 // Settings paths that are not a plain file: reading never blocks and never

@@ -1,0 +1,89 @@
+#include "common/write_target.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#ifdef TOVAN_WRITE_TARGET_POSIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tovan {
+
+namespace fs = std::filesystem;
+
+#ifdef TOVAN_WRITE_TARGET_POSIX
+
+namespace {
+std::error_code Errno() { return {errno, std::generic_category()}; }
+}  // namespace
+
+File_Error Resolve_Write_Target(const std::string& path, std::string& target) {
+    fs::path at(path);
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno != ENOENT) return File_Error{File_Fault::Cannot_Write, path, Errno()};
+            target = at.string();  // created as a regular file
+            return {};
+        }
+        if (S_ISREG(st.st_mode)) {
+            target = at.string();
+            return {};
+        }
+        if (!S_ISLNK(st.st_mode)) return File_Error{File_Fault::Not_Regular_File, path, {}};
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) return File_Error{File_Fault::Cannot_Write, path, ec};
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return File_Error{File_Fault::Cannot_Write, path, std::make_error_code(std::errc::too_many_symbolic_link_levels)};
+}
+
+int Open_For_Writing(const std::string& path, Write_Open how, File_Error& err) {
+    err = {};
+    std::string target;
+    if ((err = Resolve_Write_Target(path, target))) return -1;
+    // Without O_TRUNC: nothing is emptied before the type is known.
+    int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    if (how == Write_Open::Append) flags |= O_APPEND;
+    const int fd = ::open(target.c_str(), flags, 0666);
+    if (fd < 0) {
+        err = File_Error{File_Fault::Cannot_Write, path, Errno()};
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        err = File_Error{File_Fault::Cannot_Write, path, Errno()};
+    } else if (!S_ISREG(st.st_mode)) {
+        err = File_Error{File_Fault::Not_Regular_File, path, {}};
+    } else if (how == Write_Open::Truncate && ::ftruncate(fd, 0) != 0) {
+        err = File_Error{File_Fault::Cannot_Write, path, Errno()};
+    } else {
+        const int fl = ::fcntl(fd, F_GETFL);
+        if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+#else
+
+File_Error Resolve_Write_Target(const std::string& path, std::string& target) {
+    std::error_code ec;
+    fs::path at(path);
+    if (fs::is_symlink(at, ec)) {
+        const fs::path resolved = fs::weakly_canonical(at, ec);
+        if (!ec) at = resolved;
+    }
+    if (fs::exists(at, ec) && !fs::is_regular_file(at, ec)) return File_Error{File_Fault::Not_Regular_File, path, {}};
+    target = at.string();
+    return {};
+}
+
+#endif
+
+}  // namespace tovan

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/thread_name.h"
 #include "device/virtual_instrument_time.h"
 
 namespace tovan {
@@ -543,6 +544,11 @@ uint64_t Virtual_Instrument::Frames_Built() const {
     return frames_built_;
 }
 
+void Virtual_Instrument::Use_Search_Shortcuts(bool on) {
+    std::lock_guard lock(dev_m_);
+    shortcuts_ = on;
+}
+
 void Virtual_Instrument::Keep_Scroll_Record(bool on) {
     std::lock_guard lock(dev_m_);
     keep_scroll_ = on;
@@ -671,6 +677,7 @@ int64_t Virtual_Instrument::Next_Event_Ns(int64_t now, Link_Lock& link, bool* mo
 }
 
 void Virtual_Instrument::Device_Loop() {
+    Name_This_Thread("tovan1-device");
     for (;;) {
         std::unique_lock dev(dev_m_);
         Link_Lock link(link_m_);

@@ -156,6 +156,10 @@ public:
     // had fallen far behind (tests: the host's calls must still answer).
     std::unique_lock<std::mutex> Stall_Device() { return std::unique_lock<std::mutex>(dev_m_); }
 
+    // The trigger search steps over stretches of phase that cannot fire;
+    // off, it looks at every point (tests: both must find the same frames).
+    void Use_Search_Shortcuts(bool on);
+
     // --- inspection ----------------------------------------------------------
     bool FPGA_Loaded() const;
     bool Configured() const;
@@ -351,6 +355,7 @@ private:
     uint64_t frames_built_ = 0;
     uint64_t ext_edges_ = 0;  // external-trigger edges that started a frame
     bool keep_scroll_ = false;
+    bool shortcuts_ = true;
     Scroll_Record scroll_;
     std::vector<uint8_t> values_;  // scratch
     std::vector<uint8_t> levels_;  // scratch

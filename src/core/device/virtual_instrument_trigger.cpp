@@ -61,7 +61,7 @@ bool Virtual_Instrument::Search_Trigger(int64_t limit_tick) {
     constexpr int Budget = 1 << 15;
     a.sig.Prepare_Bins();
     // Stepping over bins pays only when a period spans several points.
-    const bool skip = a.sig.Has_Bins() && a.sig.Ticks_For(1.0) > 2.0 * static_cast<double>(d);
+    const bool skip = shortcuts_ && a.sig.Has_Bins() && a.sig.Ticks_For(1.0) > 2.0 * static_cast<double>(d);
     if (skip && a.quiet_run.empty()) Make_Quiet_Runs(a);
     // A peak-detect point takes in the samples of d ticks: a stretch of
     // phase it must fit into as a whole before it can be stepped over.

@@ -34,11 +34,13 @@ uint64_t Pairs(uint64_t n) {
 
 double Unit(uint64_t h) { return static_cast<double>(h >> 11) * (1.0 / 9007199254740992.0); }
 
+// Rounds half up and clamps to 0..254: floor(code + 0.5), taken by
+// truncation once the value is known to be positive.
 uint8_t To_Code(double code) {
-    const double r = std::floor(code + 0.5);
-    if (!(r > 0.0)) return 0;  // also NaN
-    if (r > 254.0) return 254;
-    return static_cast<uint8_t>(r);
+    const double x = code + 0.5;
+    if (!(x >= 1.0)) return 0;  // also NaN
+    if (x >= 255.0) return 254;
+    return static_cast<uint8_t>(static_cast<int>(x));
 }
 
 // Minimax kernels of sine and cosine on [-pi/4, pi/4] (the coefficients of
@@ -345,15 +347,26 @@ double Signal_Model::Noise(int64_t t) const {
     return (u1 + u2 - 1.0) * cal_.noise_codes;
 }
 
-double Signal_Model::Noise_Extreme(int64_t t, uint64_t n) const {
+double Signal_Model::Extreme_Quantile(double u, uint64_t n) const {
     // The largest of n draws lies below x with probability F(x)^n, so it is
     // F^-1(u^(1/n)) for a uniform u.
-    const double w = cal_.noise_codes;
-    if (w <= 0.0) return 0.0;
-    const uint64_t h = Mix64(seed_ ^ 0x70656B ^ (static_cast<uint64_t>(t) * 0x9E3779B97F4A7C15ull));
-    const double u = (static_cast<double>(h >> 11) + 0.5) * (1.0 / 9007199254740992.0);
     const double e = std::log(u) / static_cast<double>(std::max<uint64_t>(n, 1));
-    return Triangular_Quantile(std::exp(e), -std::expm1(e), w);
+    return Triangular_Quantile(std::exp(e), -std::expm1(e), cal_.noise_codes);
+}
+
+void Signal_Model::Prepare_Peak(uint64_t ticks) {
+    if (extremes_ && extreme_n_ == ticks) return;
+    auto q = std::make_shared<std::array<double, Extreme_Steps>>();
+    for (int i = 0; i < Extreme_Steps; ++i) (*q)[static_cast<size_t>(i)] = Extreme_Quantile((i + 0.5) / Extreme_Steps, ticks);
+    extremes_ = std::move(q);
+    extreme_n_ = ticks;
+}
+
+double Signal_Model::Noise_Extreme(int64_t t, uint64_t n) const {
+    if (cal_.noise_codes <= 0.0) return 0.0;
+    const uint64_t h = Mix64(seed_ ^ 0x70656B ^ (static_cast<uint64_t>(t) * 0x9E3779B97F4A7C15ull));
+    if (extremes_ && n == extreme_n_) return (*extremes_)[h >> 56];
+    return Extreme_Quantile((static_cast<double>(h >> 11) + 0.5) * (1.0 / 9007199254740992.0), n);
 }
 
 uint8_t Signal_Model::Code(int64_t t) const { return To_Code(Volts_To_Code(Gen_Volts(t)) + Noise(t)); }

@@ -102,6 +102,10 @@ public:
     // never narrower than the samples it covers, and wider by at most the
     // change of one tick (the interval is taken as continuous).
     void Volts_Range(int64_t t, uint64_t ticks, double& vmin, double& vmax) const;
+    // Makes the table of noise extremes for peak-detect points of `ticks`
+    // samples (the acquisition's divider), so Code_Range needs no
+    // logarithms for them.
+    void Prepare_Peak(uint64_t ticks);
     // Bounds no sample can leave (noise included).
     void Code_Bounds(uint8_t& lo, uint8_t& hi) const;
     // True when the generator output changes sign at all.
@@ -151,6 +155,7 @@ private:
     // The largest of `n` noise draws (the smallest is its mirror), drawn
     // from their joint distribution by one hash of t.
     double Noise_Extreme(int64_t t, uint64_t n) const;
+    double Extreme_Quantile(double u, uint64_t n) const;
     double Volts_To_Code(double v) const { return zero_code_ + (v - dc_ + offset_v_) * scale_; }
 
     Gen_Kind kind_ = Gen_Kind::Off;
@@ -168,6 +173,10 @@ private:
     uint64_t seed_ = 0;
     Device_Calibration cal_;
     std::shared_ptr<const Bin_Table> bins_;
+    // Quantiles of the largest of `extreme_n_` noise draws, 1/256 apart.
+    static constexpr int Extreme_Steps = 256;
+    std::shared_ptr<const std::array<double, Extreme_Steps>> extremes_;
+    uint64_t extreme_n_ = 0;
     int64_t sweep_origin_ = No_Sweep;
     uint64_t sweep_divider_ = 1;
     uint32_t sweep_samples_ = 0;

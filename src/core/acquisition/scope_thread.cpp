@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "common/thread_name.h"
 #include "device/frame_decoder.h"
 
 namespace tovan {
@@ -29,6 +30,7 @@ void Scope_Thread::Stop() {
 }
 
 void Scope_Thread::Execute() {
+    Name_This_Thread("tovan1-acq");
     while (!terminated_.load()) {
         Execute_Pass();
         if (pass_done_) pass_done_();

@@ -7,10 +7,22 @@
 // never faster than the link. It serves demos, the run command without
 // hardware and the end-to-end tests.
 //
-// Time comes from an injectable clock. With the steady clock frames appear
-// as time passes (a helper thread sets the receive event when bytes are
-// due; nothing polls); with the manual clock tests advance time themselves
+// Time comes from an injectable clock. With the steady clock the device
+// runs on a thread of its own: it takes what the host sent, searches for
+// triggers and makes frames, in bounded steps, and hands the bytes to the
+// link with the time each one is due; the host's calls only move bytes
+// that are due and answer from the link's state, so they never wait for
+// the device's work. With the manual clock tests advance time themselves:
+// every call brings the device up to the clock's time before it answers,
 // and every blocking wait jumps the clock instead of sleeping.
+//
+// Two locks: `link_m_` guards the bridge (handle, receive buffer, the
+// device's output on its way, the queue of what the host sent), held only
+// for short bookkeeping; `dev_m_` guards the device (command intake,
+// registers, acquisition, frames), held by whoever runs it: the device
+// thread, or with the manual clock the calling thread. The device takes
+// `dev_m_` before `link_m_` and lets go of `link_m_` while it searches and
+// synthesises.
 //
 // Decisions where real hardware leaves a choice:
 // - The FPGA takes exactly 45,468 image bytes; the acknowledgement goes out
@@ -32,6 +44,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,6 +152,14 @@ public:
     // A sleep for Load_FPGA and the like that advances the manual clock.
     Sleep_Fn Virtual_Sleep();
 
+    // Keeps the device from running while the lock lives, as if its thread
+    // had fallen far behind (tests: the host's calls must still answer).
+    std::unique_lock<std::mutex> Stall_Device() { return std::unique_lock<std::mutex>(dev_m_); }
+
+    // The trigger search steps over stretches of phase that cannot fire;
+    // off, it looks at every point (tests: both must find the same frames).
+    void Use_Search_Shortcuts(bool on);
+
     // --- inspection ----------------------------------------------------------
     bool FPGA_Loaded() const;
     bool Configured() const;
@@ -212,43 +233,92 @@ private:
         int64_t roll_origin_tick = 0;
         int64_t next_roll_ns = 0;
         int64_t roll_sent = 0;  // points of the ring already in a frame
+        // Quiet runs of the phase bins for the comparator's two states,
+        // made at the first search (see Make_Quiet_Runs).
+        std::vector<uint16_t> quiet_run;
     };
 
     enum class Cmd_State : uint8_t { Idle, Config, Image };
 
+    // What the host did that the device has yet to take in, stamped with
+    // the device time it happened at.
+    struct Host_Event {
+        enum class Kind : uint8_t { Write, Opened, Port_Cycled } kind;
+        int64_t at_ns = 0;
+        std::vector<uint8_t> bytes;  // Write
+    };
+
+    // How far a piece of the device's work got.
+    enum class Step : uint8_t {
+        Done,         // up to the time asked for
+        Interrupted,  // the host changed the link or sent something: take that in first
+        Bounded,      // the step's share of work is used up; call again
+    };
+    // Result of planning the next frame.
+    enum class Plan_Result : uint8_t { Ready, Waiting, Bounded };
+
+    using Link_Lock = std::unique_lock<std::mutex>;
+
+    // --- link side (link_m_) -------------------------------------------------
     Ft_Status Check(Dev_Handle h) const;
-    void Advance_To(int64_t now);
-    int64_t Next_Event_Ns(int64_t now);
-    bool Plan(int64_t limit_ns);  // decides the next frame if possible by `limit_ns`
-    void Search_Trigger(int64_t limit_tick);
-    void Build_Frame_Now();
-    void Build_Frozen_Frame();
+    // Moves the bytes of the device's output that are due by `now` into the
+    // receive buffer, as far as it has room; sets the event when some came.
+    void Deliver(int64_t now);
+    // One stretch of the above; true when bytes moved.
+    bool Move_Out(int64_t now);
+    // Queues something the host did for the device; with the manual clock
+    // the calling thread takes it in at once.
+    void Post(Link_Lock& link, Host_Event ev);
+    // Brings a host call up to `now`: with the manual clock runs the device
+    // (the caller holds dev_m_), else only delivers what is due.
+    void Catch_Up(int64_t now, Link_Lock& link);
+
+    // --- device side (dev_m_, and link_m_ as the functions say) --------------
+    // Takes in what the host sent and runs the device up to `now`. Holds
+    // `link` on entry and return; lets go of it while it computes.
+    Step Device_Step(int64_t now, Link_Lock& link);
+    void Run_Until_Done(int64_t now, Link_Lock& link);
+    void Take_In(const Host_Event& ev, Link_Lock& link);
+    Step Advance_To(int64_t now, Link_Lock& link);
+    // When the device has something to do next; `more` set when a search
+    // still has work before it can tell (come back at once).
+    int64_t Next_Event_Ns(int64_t now, Link_Lock& link, bool* more = nullptr);
+    Plan_Result Plan(int64_t limit_ns, Link_Lock& link);
+    // Searches the signal for the trigger up to `limit_tick`; false when the
+    // step's share of points ran out first.
+    bool Search_Trigger(int64_t limit_tick);
+    static void Make_Quiet_Runs(Acquisition& a);
+    // Makes the decided frame and puts it on the link; false when the host
+    // changed the link meanwhile (nothing sent, nothing counted).
+    bool Send_Frame(Link_Lock& link);
+    void Synthesise();
     void Fill_Status(Status_Block& st, uint16_t pos_word, bool untriggered, int fine,
                      uint64_t frame_no) const;
+    void Build_Frozen_Frame();
     void Restart_Acquisition(int64_t now_ns);
     void Start_Power(int64_t now_ns);
     void Power_Off();
     void Feed(uint8_t b, int64_t now_ns);
     void Apply_Config(int64_t now_ns);
     bool Streaming() const;
-    void Pump_Loop();
+    void Device_Loop();
 
     std::shared_ptr<Device_Clock> clock_;
+    const bool manual_;
     const uint64_t seed_;
     const Device_Calibration cal_;
 
-    mutable std::mutex m_;
-    std::condition_variable cv_;
-    std::thread pump_;
+    // --- link side: guarded by link_m_ ---
+    mutable std::mutex link_m_;
+    std::condition_variable link_cv_;  // readers: bytes are on their way
+    std::condition_variable dev_cv_;   // device thread: the host did something
     bool stop_ = false;
-
-    // bridge and port
     bool plugged_ = true;
     Dev_Handle handle_ = 0;
     Dev_Handle next_handle_ = 0x1001;
+    uint64_t link_epoch_ = 0;        // moves on whenever the handle changes
+    int64_t link_changed_ns_ = 0;    // when it last did: no output belongs before
     int64_t listed_from_ns_ = 0;
-    bool announce_on_open_ = true;
-    int64_t announce_at_ns_ = -1;
     uint32_t read_timeout_ms_ = 500;
     int64_t latency_ns_ = 16'000'000;
     Manual_Reset_Event* event_ = nullptr;
@@ -256,8 +326,14 @@ private:
     Byte_Queue out_;  // device output waiting for the link
     int64_t link_ns_ = 0;
     int64_t ns_per_byte_ = Link_Ns_Per_Byte;
+    bool streaming_ = false;  // the device's view, for the idle link
+    std::deque<Host_Event> inbox_;
 
-    // device
+    // --- device side: guarded by dev_m_ ---
+    mutable std::mutex dev_m_;
+    std::thread device_thread_;
+    bool announce_on_open_ = true;
+    int64_t announce_at_ns_ = -1;
     Cmd_State cmd_ = Cmd_State::Idle;
     bool half_ = false;
     uint8_t lo_nibble_ = 0;
@@ -269,6 +345,7 @@ private:
     bool fpga_lost_ = false;
     std::vector<uint8_t> last_frame_;
     std::vector<uint8_t> frozen_frame_;
+    std::vector<uint8_t> frame_;  // the frame being made
     int64_t next_lost_ns_ = 0;
     int corrupt_left_ = 0;
     int prev_xor_ = -1;
@@ -278,6 +355,7 @@ private:
     uint64_t frames_built_ = 0;
     uint64_t ext_edges_ = 0;  // external-trigger edges that started a frame
     bool keep_scroll_ = false;
+    bool shortcuts_ = true;
     Scroll_Record scroll_;
     std::vector<uint8_t> values_;  // scratch
     std::vector<uint8_t> levels_;  // scratch

@@ -150,6 +150,7 @@ void Virtual_Instrument::Restart_Acquisition(int64_t now_ns) {
     a.sig = Signal_Model(sig, cal_, seed_);
     a.sig.Set_Sweep(No_Sweep, std::max<uint64_t>(s.divider / static_cast<uint64_t>(s.vpp), 1),
                     static_cast<uint32_t>(s.post_values));
+    if (s.peak) a.sig.Prepare_Peak(s.divider);
 
     if (s.ext_src) {
         a.can_trigger = a.sig.Ext_Toggles();

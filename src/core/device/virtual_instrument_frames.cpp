@@ -59,7 +59,35 @@ void Virtual_Instrument::Fill_Status(Status_Block& st, uint16_t pos_word, bool u
     st[Stat_Vcc + 1] = static_cast<uint8_t>(vcc >> 8);
 }
 
-void Virtual_Instrument::Build_Frame_Now() {
+bool Virtual_Instrument::Send_Frame(Link_Lock& link) {
+    // What making the frame changes, put back when it cannot go out.
+    const uint64_t epoch = link_epoch_;
+    const int64_t roll_sent = acq_.roll_sent, next_roll_ns = acq_.next_roll_ns;
+    const bool restart_pending = acq_.restart_pending;
+    const int corrupt_left = corrupt_left_, prev_xor = prev_xor_;
+    const size_t scroll_bytes = scroll_.bytes.size(), scroll_frames = scroll_.frame_ends.size();
+
+    // The samples and the frame need nothing of the link.
+    link.unlock();
+    Synthesise();
+    link.lock();
+    if (epoch != link_epoch_) {
+        acq_.roll_sent = roll_sent;
+        acq_.next_roll_ns = next_roll_ns;
+        acq_.restart_pending = restart_pending;
+        corrupt_left_ = corrupt_left;
+        prev_xor_ = prev_xor;
+        scroll_.bytes.resize(scroll_bytes);
+        scroll_.frame_ends.resize(scroll_frames);
+        return false;
+    }
+    out_.Push(frame_.data(), frame_.size());
+    last_frame_.swap(frame_);
+    ++frames_built_;
+    return true;
+}
+
+void Virtual_Instrument::Synthesise() {
     Acquisition& a = acq_;
     const Acq_Setup& s = a.setup;
     const int64_t d = static_cast<int64_t>(s.divider);
@@ -79,8 +107,9 @@ void Virtual_Instrument::Build_Frame_Now() {
                 levels_[at + 1] = a.sig.Ext_Level(t + d / 2);
             }
         } else {
-            values_[at] = a.sig.Code(t);
-            if (s.ext_bits) levels_[at] = a.sig.Ext_Level(t);
+            bool level;
+            a.sig.Sample(t, values_[at], level);
+            if (s.ext_bits) levels_[at] = level;
         }
     };
 
@@ -144,16 +173,14 @@ void Virtual_Instrument::Build_Frame_Now() {
         data_[0] = data_[0] == 0 ? 1 : static_cast<uint8_t>(data_[0] - 1);
         x = Frame_Check(type, data_, st);
     }
-    last_frame_.resize(3 + data_.size() + Status_Wire_Bytes);
-    const size_t len = Build_Frame(type, data_, st, last_frame_.data());
-    last_frame_.resize(len);
+    frame_.resize(3 + data_.size() + Status_Wire_Bytes);
+    const size_t len = Build_Frame(type, data_, st, frame_.data());
+    frame_.resize(len);
     if (corrupt_left_ > 0) {
         --corrupt_left_;
-        last_frame_.back() = Bad_Check(x, 0x01);
+        frame_.back() = Bad_Check(x, 0x01);
     }
     prev_xor_ = x;
-    out_.Push(last_frame_.data(), last_frame_.size());
-    ++frames_built_;
 }
 
 void Virtual_Instrument::Build_Frozen_Frame() {

@@ -15,7 +15,34 @@ bool Virtual_Instrument::Streaming() const {
     return plugged_ && handle_ != 0 && (fpga_lost_ || (fpga_loaded_ && configured_ && acq_.setup.m > 0));
 }
 
-void Virtual_Instrument::Search_Trigger(int64_t limit_tick) {
+// For each bin and each state of the comparator (armed or not; with the
+// external source, the last level seen), how many bins in a row from it
+// cannot change that state: the whole period when none can.
+void Virtual_Instrument::Make_Quiet_Runs(Acquisition& a) {
+    constexpr int B = Signal_Model::Phase_Bins;
+    const Acq_Setup& s = a.setup;
+    a.quiet_run.assign(2 * B, 0);
+    for (int state = 0; state < 2; ++state) {
+        auto quiet = [&](int b) {
+            if (s.ext_src) return a.sig.Bin_Level(b) == state;
+            const bool rising = !s.falling;
+            if (state == 1) return rising ? a.sig.Bin_Hi(b) <= s.thr_hi : a.sig.Bin_Lo(b) >= s.thr_lo;
+            return rising ? a.sig.Bin_Lo(b) >= s.thr_lo : a.sig.Bin_Hi(b) <= s.thr_hi;
+        };
+        uint16_t* run = a.quiet_run.data() + state * B;
+        // Two passes backwards round the circle: the second carries the runs
+        // that wrap past the end.
+        int count = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int b = B - 1; b >= 0; --b) {
+                count = quiet(b) ? std::min(count + 1, B) : 0;
+                run[b] = static_cast<uint16_t>(count);
+            }
+        }
+    }
+}
+
+bool Virtual_Instrument::Search_Trigger(int64_t limit_tick) {
     Acquisition& a = acq_;
     const Acq_Setup& s = a.setup;
     const int64_t d = static_cast<int64_t>(s.divider);
@@ -29,32 +56,40 @@ void Virtual_Instrument::Search_Trigger(int64_t limit_tick) {
         a.armed = false;
         a.prev_level = -1;
     }
-    const bool skip = a.sig.Has_Bins() && !s.peak;
-    for (;;) {
+    // Points looked at one by one in one call; the caller comes back for
+    // the rest.
+    constexpr int Budget = 1 << 15;
+    a.sig.Prepare_Bins();
+    // Stepping over bins pays only when a period spans several points.
+    const bool skip = shortcuts_ && a.sig.Has_Bins() && a.sig.Ticks_For(1.0) > 2.0 * static_cast<double>(d);
+    if (skip && a.quiet_run.empty()) Make_Quiet_Runs(a);
+    // A peak-detect point takes in the samples of d ticks: a stretch of
+    // phase it must fit into as a whole before it can be stepped over.
+    const double point_ticks = s.peak ? static_cast<double>(d) : 0.0;
+    for (int looked = 0;; ++looked) {
         const int64_t t = a.start_tick + a.next_pt * d;
-        if (t > limit_tick) return;
+        if (t > limit_tick) return true;
+        if (looked == Budget) return false;
         if (skip) {
-            // Step over the bins in which this sample cannot change the
+            // Step over the bins in which this point cannot change the
             // comparator's state.
             double phase = 0.0;
             const int b0 = a.sig.Bin(t, &phase);
-            auto quiet = [&](int b) {
-                if (s.ext_src) return a.prev_level >= 0 && a.sig.Bin_Level(b) == a.prev_level;
-                const bool rising = !s.falling;
-                if (a.armed) return rising ? a.sig.Bin_Hi(b) <= s.thr_hi : a.sig.Bin_Lo(b) >= s.thr_lo;
-                return rising ? a.sig.Bin_Lo(b) >= s.thr_lo : a.sig.Bin_Hi(b) <= s.thr_hi;
-            };
-            int run = 0;
-            while (run < Signal_Model::Phase_Bins && quiet((b0 + run) % Signal_Model::Phase_Bins)) ++run;
+            const int state = s.ext_src ? a.prev_level : (a.armed ? 1 : 0);
+            const int run = state < 0 ? 0 : a.quiet_run[static_cast<size_t>(state * Signal_Model::Phase_Bins + b0)];
             if (run == Signal_Model::Phase_Bins) {  // nothing can ever happen
                 a.next_pt = (limit_tick - a.start_tick) / d + 1;
-                return;
+                return true;
             }
             if (run > 0) {
                 const double cycles = static_cast<double>(b0 + run) / Signal_Model::Phase_Bins - phase;
-                const int64_t ticks = static_cast<int64_t>(a.sig.Ticks_For(cycles));
-                a.next_pt += std::max<int64_t>(1, (ticks - 1) / d);
-                continue;
+                const int64_t ticks = static_cast<int64_t>(a.sig.Ticks_For(cycles) - point_ticks);
+                // Points whose samples all lie before the end of the run.
+                const int64_t quiet_points = s.peak ? ticks / d : std::max<int64_t>(1, (ticks - 1) / d);
+                if (quiet_points > 0) {
+                    a.next_pt += quiet_points;
+                    continue;
+                }
             }
         }
         bool fire = false;
@@ -83,16 +118,16 @@ void Virtual_Instrument::Search_Trigger(int64_t limit_tick) {
             a.rec_start_tick = t - int64_t{a.trig_idx} * d;
             a.ready_ns = Ticks_To_Ns(a.rec_start_tick + int64_t{s.m} * d);
             if (s.ext_src) a.tdc_fine = a.sig.Ext_Fine(ext_edges_++, s.falling);
-            return;
+            return true;
         }
         ++a.next_pt;
     }
 }
 
-bool Virtual_Instrument::Plan(int64_t limit_ns) {
+Virtual_Instrument::Plan_Result Virtual_Instrument::Plan(int64_t limit_ns, Link_Lock& link) {
     if (fpga_lost_) {
         acq_.ready_ns = std::max(next_lost_ns_, link_ns_);
-        return true;
+        return Plan_Result::Ready;
     }
     Acquisition& a = acq_;
     const Acq_Setup& s = a.setup;
@@ -112,21 +147,25 @@ bool Virtual_Instrument::Plan(int64_t limit_ns) {
     }
     if (s.roll) {
         a.ready_ns = std::max(a.next_roll_ns, link_ns_);
-        return true;
+        return Plan_Result::Ready;
     }
-    if (a.decided) return true;
+    if (a.decided) return Plan_Result::Ready;
     const int64_t d = static_cast<int64_t>(s.divider);
     if (s.trig_n == 0) {  // trigger off: free running
         a.decided = true;
         a.rec_start_tick = a.start_tick;
         a.ready_ns = Ticks_To_Ns(a.start_tick + int64_t{s.m} * d);
-        return true;
+        return Plan_Result::Ready;
     }
     const int64_t limit_tick = limit_ns / 10;
     const int64_t auto_tick = a.start_tick + int64_t{a.first_fire} * d + Auto_Timeout_Ns / 10;
     if (a.can_trigger) {
-        Search_Trigger(s.auto_mode ? std::min(limit_tick, auto_tick) : limit_tick);
-        if (a.decided) return true;
+        // The search needs nothing of the link: the host may go on meanwhile.
+        link.unlock();
+        const bool finished = Search_Trigger(s.auto_mode ? std::min(limit_tick, auto_tick) : limit_tick);
+        link.lock();
+        if (a.decided) return Plan_Result::Ready;
+        if (!finished) return Plan_Result::Bounded;
     } else {
         a.next_pt = std::max<int64_t>(a.next_pt, (limit_tick - a.start_tick) / d);
     }
@@ -134,9 +173,9 @@ bool Virtual_Instrument::Plan(int64_t limit_ns) {
         a.decided = true;
         a.rec_start_tick = std::max(a.start_tick, auto_tick - int64_t{s.m} * d);
         a.ready_ns = Ticks_To_Ns(a.rec_start_tick + int64_t{s.m} * d);
-        return true;
+        return Plan_Result::Ready;
     }
-    return false;
+    return Plan_Result::Waiting;
 }
 
 }  // namespace tovan

@@ -1,18 +1,25 @@
 #include "device/virtual_signal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
 namespace tovan {
 namespace {
 
-constexpr uint64_t Phase_Mask = (uint64_t{1} << 40) - 1;
+constexpr uint64_t Phase_One = uint64_t{1} << 40;
+constexpr uint64_t Phase_Mask = Phase_One - 1;
 constexpr double Phase_Scale = 1.0 / 1099511627776.0;  // 2^-40
 constexpr uint64_t Mod_Mask = (uint64_t{1} << 30) - 1;
 constexpr double Mod_Scale = 1.0 / 1073741824.0;       // 2^-30
 constexpr double Volts_Per_Ampl_Step = 0.008;
 constexpr double Ticks_Per_Second = 1e8;
+// Up to this many ticks the peak detector's pair is taken sample by sample.
+constexpr uint64_t Exact_Range_Ticks = 4;
+// Generator noise: a new value every this many ticks.
+constexpr uint64_t Noise_Block_Ticks = 5;
+constexpr uint64_t Noise_Range_Blocks = 64;
 
 // The low 40 bits of a product depend only on the low 40 bits of the
 // factors, and unsigned arithmetic wraps modulo 2^64, a multiple of 2^40.
@@ -27,14 +34,85 @@ uint64_t Pairs(uint64_t n) {
 
 double Unit(uint64_t h) { return static_cast<double>(h >> 11) * (1.0 / 9007199254740992.0); }
 
+// Rounds half up and clamps to 0..254: floor(code + 0.5), taken by
+// truncation once the value is known to be positive.
 uint8_t To_Code(double code) {
-    const double r = std::floor(code + 0.5);
-    if (!(r > 0.0)) return 0;  // also NaN
-    if (r > 254.0) return 254;
-    return static_cast<uint8_t>(r);
+    const double x = code + 0.5;
+    if (!(x >= 1.0)) return 0;  // also NaN
+    if (x >= 255.0) return 254;
+    return static_cast<uint8_t>(static_cast<int>(x));
+}
+
+// Minimax kernels of sine and cosine on [-pi/4, pi/4] (the coefficients of
+// the classic freely distributed fdlibm kernels).
+double Kernel_Sin(double x) {
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                     S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                     S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    const double z = x * x;
+    const double r = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
+    return x + z * x * (S1 + z * r);
+}
+
+double Kernel_Cos(double x) {
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    const double z = x * x;
+    const double r = z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
+    const double ax = std::fabs(x);
+    if (ax < 0.3) return 1.0 - (0.5 * z - z * r);
+    // Split off a quarter of x (short enough that 1 - qx is exact) so that
+    // the leading terms lose nothing to rounding.
+    double qx;
+    if (ax > 0.78125) {
+        qx = 0.28125;
+    } else {
+        qx = std::bit_cast<double>(std::bit_cast<uint64_t>(ax * 0.25) & 0xFFFFFFFF00000000ull);
+    }
+    const double hz = 0.5 * z - qx;
+    const double a = 1.0 - qx;
+    return a - (hz - z * r);
+}
+
+// Range of sin(2 pi p) over the turns [a, a + span], a in [0, 1).
+void Sine_Range(double a, double span, double& smin, double& smax) {
+    if (span >= 1.0) {
+        smin = -1.0;
+        smax = 1.0;
+        return;
+    }
+    const double b = a + span;
+    const double s0 = Sin_Turns(a), s1 = Sin_Turns(b);
+    smin = std::min(s0, s1);
+    smax = std::max(s0, s1);
+    auto holds = [&](double x) { return (x >= a && x <= b) || (x + 1.0 >= a && x + 1.0 <= b); };
+    if (holds(0.25)) smax = 1.0;
+    if (holds(0.75)) smin = -1.0;
+}
+
+double Frac(double x) { return x - std::floor(x); }
+
+// Quantile of the triangular noise on [-w, w]: the value below which a
+// share `y` of the draws lies, given 1 - y as well (for precision near 1).
+double Triangular_Quantile(double y, double one_minus_y, double w) {
+    if (y <= 0.5) return -w + w * std::sqrt(2.0 * y);
+    return w - w * std::sqrt(2.0 * one_minus_y);
 }
 
 }  // namespace
+
+double Sin_Turns(double turns) {
+    const double k = std::floor(turns * 4.0 + 0.5);  // nearest quarter turn
+    const double f = turns - k * 0.25;                // within an eighth; exact
+    const double x = f * (2.0 * std::numbers::pi);
+    switch (static_cast<int64_t>(k) & 3) {
+        case 0: return Kernel_Sin(x);
+        case 1: return Kernel_Cos(x);
+        case 2: return -Kernel_Sin(x);
+        default: return -Kernel_Cos(x);
+    }
+}
 
 double Range_Volts_Div(int range_code) {
     switch (range_code & 7) {
@@ -90,35 +168,62 @@ Signal_Model::Signal_Model(const Signal_Setup& s, const Device_Calibration& cal,
         cal.z_p1 + (static_cast<double>(s.offset_dac) - 1360.0) * (cal.z_p2 - cal.z_p1) / 1680.0;
     zero_code_ = zero16 / 16.0;
     offset_v_ = cal.input_offset / 16.0 * (0.05 / 32.0);
+}
 
-    if (kind_ == Gen_Kind::Wave && word1_ != 0 && ampl_ > 0.0) {
-        bin_lo_.resize(Phase_Bins);
-        bin_hi_.resize(Phase_Bins);
-        bin_level_.resize(Phase_Bins);
-        for (int b = 0; b < Phase_Bins; ++b) {
-            // Both ends included: every extremum of the shapes lies on a
-            // bin edge or an end.
-            double umin = 2.0, umax = -2.0;
-            for (int j = 0; j <= 8; ++j) {
-                const double u = Unit_Wave((b + j / 8.0) / Phase_Bins);
-                umin = std::min(umin, u);
-                umax = std::max(umax, u);
-            }
-            const size_t i = static_cast<size_t>(b);
-            bin_lo_[i] = To_Code(Volts_To_Code(ampl_ * umin) - cal_.noise_codes);
-            bin_hi_[i] = To_Code(Volts_To_Code(ampl_ * umax) + cal_.noise_codes);
-            bin_level_[i] = static_cast<int8_t>(umin > 0.0 ? 1 : umax <= 0.0 ? 0 : -1);
-        }
+// ---------------------------------------------------------------------------
+// phase bins
+
+bool Signal_Model::Can_Bin() const {
+    if (ampl_ <= 0.0) return false;
+    switch (kind_) {
+        case Gen_Kind::Wave: return word1_ != 0;
+        case Gen_Kind::Sweep: return word1_ != 0 && sweep_origin_ == No_Sweep;  // the start frequency
+        case Gen_Kind::Pulse: return true;
+        default: return false;
     }
 }
 
+void Signal_Model::Prepare_Bins() {
+    if (bins_ || !Can_Bin()) return;
+    auto t = std::make_shared<Bin_Table>();
+    const double w = cal_.noise_codes;
+    for (int b = 0; b < Phase_Bins; ++b) {
+        double umin = 0.0, umax = 0.0;
+        if (kind_ == Gen_Kind::Pulse) {
+            // The ticks of the period that fall into this bin.
+            const uint64_t first = (static_cast<uint64_t>(b) * pulse_period_ + Phase_Bins - 1) / Phase_Bins;
+            const uint64_t end = (static_cast<uint64_t>(b + 1) * pulse_period_ + Phase_Bins - 1) / Phase_Bins;
+            if (first >= end) {
+                umin = -1.0;  // no tick lands here: claim everything
+                umax = 1.0;
+            } else {
+                umax = first < pulse_width_ ? 1.0 : -1.0;
+                umin = end - 1 >= pulse_width_ ? -1.0 : 1.0;
+            }
+        } else {
+            Unit_Range(static_cast<double>(b) / Phase_Bins, 1.0 / Phase_Bins, umin, umax);
+        }
+        const size_t i = static_cast<size_t>(b);
+        t->lo[i] = To_Code(Volts_To_Code(ampl_ * umin) - w);
+        t->hi[i] = To_Code(Volts_To_Code(ampl_ * umax) + w);
+        t->level[i] = static_cast<int8_t>(umin > 0.0 ? 1 : umax <= 0.0 ? 0 : -1);
+    }
+    bins_ = std::move(t);
+}
+
 int Signal_Model::Bin(int64_t t, double* phase) const {
+    if (kind_ == Gen_Kind::Pulse) {
+        const uint64_t x = static_cast<uint64_t>(t) % pulse_period_;
+        *phase = static_cast<double>(x) / static_cast<double>(pulse_period_);
+        return static_cast<int>(std::min<uint64_t>(x * Phase_Bins / pulse_period_, Phase_Bins - 1));
+    }
     const double p = Phase(t);
     *phase = p;
     return std::min(static_cast<int>(p * Phase_Bins), Phase_Bins - 1);
 }
 
 double Signal_Model::Ticks_For(double cycles) const {
+    if (kind_ == Gen_Kind::Pulse) return cycles * static_cast<double>(pulse_period_);
     return word1_ ? cycles / (static_cast<double>(word1_) * Phase_Scale) : 0.0;
 }
 
@@ -128,14 +233,58 @@ void Signal_Model::Set_Sweep(int64_t origin, uint64_t divider, uint32_t samples)
     sweep_samples_ = samples;
 }
 
+// ---------------------------------------------------------------------------
+// waveform
+
 double Signal_Model::Unit_Wave(double p) const {
     switch (base_) {
-        case 0: return std::sin(2.0 * std::numbers::pi * p);
+        case 0: return Sin_Turns(p);
         case 1: return 2.0 * p - 1.0;
         case 2: return 1.0 - 2.0 * p;
         case 3: return p < 0.5 ? 1.0 : -1.0;
         case 4: return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
         default: return 0.0;
+    }
+}
+
+void Signal_Model::Unit_Range(double a, double span, double& umin, double& umax) const {
+    if (base_ == 0) {
+        Sine_Range(a, span, umin, umax);
+        return;
+    }
+    if (base_ > 4) {
+        umin = umax = 0.0;
+        return;
+    }
+    if (span >= 1.0) {
+        umin = -1.0;
+        umax = 1.0;
+        return;
+    }
+    const double b = a + span;
+    const bool wraps = b >= 1.0;  // passes the start of a period
+    const double u0 = Unit_Wave(a), u1 = Unit_Wave(wraps ? b - 1.0 : b);
+    umin = std::min(u0, u1);
+    umax = std::max(u0, u1);
+    switch (base_) {
+        case 1:  // rising ramp: jumps down at the start of a period
+        case 2:  // falling ramp: jumps up there
+            if (wraps) {
+                umin = -1.0;
+                umax = 1.0;
+            }
+            break;
+        case 3:  // square: a stretch shorter than half a period holds at most one jump
+            if (span >= 0.5) {
+                umin = -1.0;
+                umax = 1.0;
+            }
+            break;
+        case 4:  // triangle: top at half a period, bottom at the start
+            if ((a <= 0.5 && b >= 0.5) || b >= 1.5) umax = 1.0;
+            if (wraps) umin = -1.0;
+            break;
+        default: break;
     }
 }
 
@@ -160,9 +309,8 @@ double Signal_Model::Phase(int64_t t) const {
     }
     double p = static_cast<double>(acc) * Phase_Scale;
     if (kind_ == Gen_Kind::FM && fm_dev_cycles_ != 0.0) {
-        const double theta = 2.0 * std::numbers::pi *
-                             static_cast<double>(Mul_Mod40(mod_word_, ut) & Mod_Mask) * Mod_Scale;
-        p += fm_dev_cycles_ * (1.0 - std::cos(theta));
+        const double theta = static_cast<double>(Mul_Mod40(mod_word_, ut) & Mod_Mask) * Mod_Scale;
+        p += fm_dev_cycles_ * (1.0 - Sin_Turns(theta + 0.25));
         p -= std::floor(p);
     }
     return p;
@@ -175,10 +323,9 @@ double Signal_Model::Gen_Volts(int64_t t) const {
         case Gen_Kind::Sweep:
         case Gen_Kind::FM: return ampl_ * Unit_Wave(Phase(t));
         case Gen_Kind::AM: {
-            const double theta = 2.0 * std::numbers::pi *
-                                 static_cast<double>(Mul_Mod40(mod_word_, static_cast<uint64_t>(t)) & Mod_Mask) *
-                                 Mod_Scale;
-            return Unit_Wave(Phase(t)) * (ampl_ + am_volts_ * std::sin(theta));
+            const double theta =
+                static_cast<double>(Mul_Mod40(mod_word_, static_cast<uint64_t>(t)) & Mod_Mask) * Mod_Scale;
+            return Unit_Wave(Phase(t)) * (ampl_ + am_volts_ * Sin_Turns(theta));
         }
         case Gen_Kind::Pulse: {
             const uint64_t u = static_cast<uint64_t>(t) % pulse_period_;
@@ -186,7 +333,7 @@ double Signal_Model::Gen_Volts(int64_t t) const {
         }
         case Gen_Kind::Noise: {
             // A new uniform value every 50 ns: a flat spectrum up to 10 MHz.
-            const uint64_t block = static_cast<uint64_t>(t) / 5;
+            const uint64_t block = static_cast<uint64_t>(t) / Noise_Block_Ticks;
             return ampl_ * (2.0 * Unit(Mix64(seed_ ^ 0x6E6F697365ull ^ (block * 0x2545F4914F6CDD1Dull))) - 1.0);
         }
     }
@@ -200,50 +347,140 @@ double Signal_Model::Noise(int64_t t) const {
     return (u1 + u2 - 1.0) * cal_.noise_codes;
 }
 
+double Signal_Model::Extreme_Quantile(double u, uint64_t n) const {
+    // The largest of n draws lies below x with probability F(x)^n, so it is
+    // F^-1(u^(1/n)) for a uniform u.
+    const double e = std::log(u) / static_cast<double>(std::max<uint64_t>(n, 1));
+    return Triangular_Quantile(std::exp(e), -std::expm1(e), cal_.noise_codes);
+}
+
+void Signal_Model::Prepare_Peak(uint64_t ticks) {
+    if (extremes_ && extreme_n_ == ticks) return;
+    auto q = std::make_shared<std::array<double, Extreme_Steps>>();
+    for (int i = 0; i < Extreme_Steps; ++i) (*q)[static_cast<size_t>(i)] = Extreme_Quantile((i + 0.5) / Extreme_Steps, ticks);
+    extremes_ = std::move(q);
+    extreme_n_ = ticks;
+}
+
+double Signal_Model::Noise_Extreme(int64_t t, uint64_t n) const {
+    if (cal_.noise_codes <= 0.0) return 0.0;
+    const uint64_t h = Mix64(seed_ ^ 0x70656B ^ (static_cast<uint64_t>(t) * 0x9E3779B97F4A7C15ull));
+    if (extremes_ && n == extreme_n_) return (*extremes_)[h >> 56];
+    return Extreme_Quantile((static_cast<double>(h >> 11) + 0.5) * (1.0 / 9007199254740992.0), n);
+}
+
 uint8_t Signal_Model::Code(int64_t t) const { return To_Code(Volts_To_Code(Gen_Volts(t)) + Noise(t)); }
 
-void Signal_Model::Code_Range(int64_t t, uint64_t ticks, uint8_t& lo, uint8_t& hi) const {
-    constexpr uint64_t Max_Probes = 32;
-    lo = 254;
-    hi = 0;
-    auto take = [&](uint8_t c) {
-        lo = std::min(lo, c);
-        hi = std::max(hi, c);
+void Signal_Model::Sample(int64_t t, uint8_t& code, bool& level) const {
+    const double v = Gen_Volts(t);
+    code = To_Code(Volts_To_Code(v) + Noise(t));
+    level = v > 0.0;
+}
+
+void Signal_Model::Volts_Range(int64_t t, uint64_t ticks, double& vmin, double& vmax) const {
+    const uint64_t n = std::max<uint64_t>(ticks, 1) - 1;  // ticks after the first sample
+    const int64_t last = t + static_cast<int64_t>(n);
+    auto scale = [&](double umin, double umax) {
+        vmin = ampl_ * umin;
+        vmax = ampl_ * umax;
     };
-    ticks = std::max<uint64_t>(ticks, 1);
-    const uint64_t probes = std::min(ticks, Max_Probes);
-    for (uint64_t i = 0; i < probes; ++i) {
-        const int64_t at = t + static_cast<int64_t>(i * ticks / probes);
-        take(Code(at));
-    }
-    if (ticks <= Max_Probes) return;
-    // Intervals holding whole periods reach the peaks of the envelope.
-    double env = -1.0;
-    const double cycles = static_cast<double>(ticks) * Frequency_Hz() / Ticks_Per_Second;
+    // Span in cycles of a phase that advances by `step` (2^-40 cycles) a tick.
+    auto carrier_span = [&](double step) { return step * Phase_Scale * static_cast<double>(n); };
     switch (kind_) {
-        case Gen_Kind::Wave:
-        case Gen_Kind::Sweep:
-        case Gen_Kind::FM:
-            if (cycles >= 1.0) env = ampl_;
-            break;
-        case Gen_Kind::AM:
-            if (cycles >= 1.0) {
-                const int64_t mid = t + static_cast<int64_t>(ticks / 2);
-                const double theta = 2.0 * std::numbers::pi *
-                                     static_cast<double>(Mul_Mod40(mod_word_, static_cast<uint64_t>(mid)) & Mod_Mask) *
-                                     Mod_Scale;
-                env = std::fabs(ampl_ + am_volts_ * std::sin(theta));
+        case Gen_Kind::Off:
+            vmin = vmax = 0.0;
+            return;
+        case Gen_Kind::Wave: {
+            double umin, umax;
+            Unit_Range(Phase(t), carrier_span(static_cast<double>(word1_)), umin, umax);
+            scale(umin, umax);
+            return;
+        }
+        case Gen_Kind::Sweep: {
+            // The phase only moves forward, no faster than at the sweep's end.
+            const double top = static_cast<double>(word1_) +
+                               (last > sweep_origin_ ? static_cast<double>(word2_) * sweep_samples_ : 0.0);
+            double umin = -1.0, umax = 1.0;
+            if (top * Phase_Scale < 0.5 && carrier_span(top) < 1.0) {
+                const double a = Phase(t);
+                Unit_Range(a, Frac(Phase(last) - a), umin, umax);
             }
-            break;
-        case Gen_Kind::Pulse:
-            if (ticks >= pulse_period_ && pulse_width_ > 0 && pulse_width_ < pulse_period_) env = ampl_;
-            break;
-        default: break;
+            scale(umin, umax);
+            return;
+        }
+        case Gen_Kind::FM: {
+            // Carrier phase c plus the deviation g = D (1 - cos theta): the
+            // phase stays within [c0 + g_min, c0 + dc + g_max].
+            const double c0 = static_cast<double>(Mul_Mod40(word1_, static_cast<uint64_t>(t))) * Phase_Scale;
+            const double th0 =
+                static_cast<double>(Mul_Mod40(mod_word_, static_cast<uint64_t>(t)) & Mod_Mask) * Mod_Scale;
+            const double th_span = static_cast<double>(mod_word_) * Mod_Scale * static_cast<double>(n);
+            double cmin, cmax;  // range of cos theta
+            Sine_Range(Frac(th0 + 0.25), th_span, cmin, cmax);
+            const double d = fm_dev_cycles_;
+            const double g_lo = d * (1.0 - cmax), g_hi = d * (1.0 - cmin);
+            double umin, umax;
+            Unit_Range(Frac(c0 + g_lo), carrier_span(static_cast<double>(word1_)) + (g_hi - g_lo), umin, umax);
+            scale(umin, umax);
+            return;
+        }
+        case Gen_Kind::AM: {
+            double umin, umax, smin, smax;
+            Unit_Range(Phase(t), carrier_span(static_cast<double>(word1_)), umin, umax);
+            const double th0 =
+                static_cast<double>(Mul_Mod40(mod_word_, static_cast<uint64_t>(t)) & Mod_Mask) * Mod_Scale;
+            Sine_Range(th0, static_cast<double>(mod_word_) * Mod_Scale * static_cast<double>(n), smin, smax);
+            const double e[2] = {ampl_ + am_volts_ * smin, ampl_ + am_volts_ * smax};
+            vmin = vmax = umin * e[0];
+            for (double u : {umin, umax})
+                for (double env : e) {
+                    vmin = std::min(vmin, u * env);
+                    vmax = std::max(vmax, u * env);
+                }
+            return;
+        }
+        case Gen_Kind::Pulse: {
+            const uint64_t x = static_cast<uint64_t>(t) % pulse_period_;
+            const bool high = x < pulse_width_ || (x + n >= pulse_period_ && pulse_width_ > 0);
+            const bool low = x + n >= pulse_width_ && pulse_width_ < pulse_period_;
+            vmax = high ? ampl_ : -ampl_;
+            vmin = low ? -ampl_ : ampl_;
+            return;
+        }
+        case Gen_Kind::Noise: {
+            const uint64_t first = static_cast<uint64_t>(t) / Noise_Block_Ticks;
+            const uint64_t blocks = static_cast<uint64_t>(last) / Noise_Block_Ticks - first + 1;
+            const uint64_t probes = std::min(blocks, Noise_Range_Blocks);
+            vmin = vmax = Gen_Volts(t);
+            for (uint64_t i = 1; i < probes; ++i) {
+                const uint64_t block = first + (probes == blocks ? i : i * (blocks - 1) / (probes - 1));
+                const double v = Gen_Volts(static_cast<int64_t>(block * Noise_Block_Ticks));
+                vmin = std::min(vmin, v);
+                vmax = std::max(vmax, v);
+            }
+            return;
+        }
     }
-    if (env >= 0.0) {
-        take(To_Code(Volts_To_Code(env) + Noise(t + 1)));
-        take(To_Code(Volts_To_Code(-env) + Noise(t + 2)));
+    vmin = vmax = 0.0;
+}
+
+void Signal_Model::Code_Range(int64_t t, uint64_t ticks, uint8_t& lo, uint8_t& hi) const {
+    ticks = std::max<uint64_t>(ticks, 1);
+    if (ticks <= Exact_Range_Ticks) {
+        lo = 254;
+        hi = 0;
+        for (uint64_t i = 0; i < ticks; ++i) {
+            const uint8_t c = Code(t + static_cast<int64_t>(i));
+            lo = std::min(lo, c);
+            hi = std::max(hi, c);
+        }
+        return;
     }
+    double vmin, vmax;
+    Volts_Range(t, ticks, vmin, vmax);
+    lo = To_Code(Volts_To_Code(vmin) - Noise_Extreme(t, ticks));
+    hi = To_Code(Volts_To_Code(vmax) + Noise_Extreme(t + 1, ticks));
+    if (lo > hi) std::swap(lo, hi);
 }
 
 void Signal_Model::Code_Bounds(uint8_t& lo, uint8_t& hi) const {

@@ -5,11 +5,17 @@
 // ADC codes. Everything is a pure function of the 10 ns tick time, so a
 // sample does not depend on which other samples were computed before it,
 // and the same seed always gives the same codes.
+//
+// The model is cheap enough to run at the link's full rate: the carrier is
+// a phase accumulator and a short polynomial (no library sine), the peak
+// detector's pair comes from the waveform's range over the interval worked
+// out per segment (not by probing samples), and the trigger search steps
+// over whole stretches of phase in which nothing can happen.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <vector>
+#include <memory>
 
 namespace tovan {
 
@@ -42,6 +48,11 @@ struct Device_Calibration {
 // byte). Codes 2 and 5 are not used by the program; the hardware treats
 // them as the 1 V range.
 double Range_Volts_Div(int range_code);
+
+// sin(2 pi turns) for turns in [0, 1], within an ulp or two of std::sin:
+// the argument is reduced to an eighth of a turn exactly and the sine or
+// cosine kernel polynomial takes it from there.
+double Sin_Turns(double turns);
 
 // Generator and input registers as the device decodes them.
 struct Signal_Setup {
@@ -80,9 +91,21 @@ public:
 
     // ADC code (0..254) of the sample taken at tick t.
     uint8_t Code(int64_t t) const;
+    // The sample at tick t and the external-trigger level at the same tick.
+    void Sample(int64_t t, uint8_t& code, bool& level) const;
     // Minimum and maximum code over the ticks [t, t + ticks): the peak
-    // detector's pair.
+    // detector's pair. The generator's range over the interval is worked
+    // out from its waveform; the noise added to each end is the extreme of
+    // as many draws as the interval has samples.
     void Code_Range(int64_t t, uint64_t ticks, uint8_t& lo, uint8_t& hi) const;
+    // Range of the generator output in volts over the ticks [t, t + ticks):
+    // never narrower than the samples it covers, and wider by at most the
+    // change of one tick (the interval is taken as continuous).
+    void Volts_Range(int64_t t, uint64_t ticks, double& vmin, double& vmax) const;
+    // Makes the table of noise extremes for peak-detect points of `ticks`
+    // samples (the acquisition's divider), so Code_Range needs no
+    // logarithms for them.
+    void Prepare_Peak(uint64_t ticks);
     // Bounds no sample can leave (noise included).
     void Code_Bounds(uint8_t& lo, uint8_t& hi) const;
     // True when the generator output changes sign at all.
@@ -100,23 +123,39 @@ public:
     // Zero level of the input in ADC codes for the current range and DAC.
     double Zero_Code() const { return zero_code_; }
 
-    // Phase bins of a constant-frequency waveform: for each 1/4096 of a
-    // period, the codes a sample can take (noise included) and the
-    // external-trigger level (-1 when it may change inside the bin). They
-    // let the trigger search step over stretches where nothing can happen.
+    // Phase bins of a periodic output (a steady waveform, a sweep before
+    // its origin, pulses): for each 1/4096 of a period, the codes a sample
+    // can take (noise included) and the external-trigger level (-1 when it
+    // may change inside the bin). They let the trigger search step over
+    // stretches where nothing can happen. Made on first use.
     static constexpr int Phase_Bins = 4096;
-    bool Has_Bins() const { return !bin_lo_.empty(); }
+    bool Can_Bin() const;
+    void Prepare_Bins();
+    bool Has_Bins() const { return bins_ != nullptr && Can_Bin(); }
+    // The bin of tick t and the position in the period (0..1) it came from.
     int Bin(int64_t t, double* phase) const;
-    uint8_t Bin_Lo(int b) const { return bin_lo_[static_cast<size_t>(b)]; }
-    uint8_t Bin_Hi(int b) const { return bin_hi_[static_cast<size_t>(b)]; }
-    int8_t Bin_Level(int b) const { return bin_level_[static_cast<size_t>(b)]; }
-    // Ticks the carrier takes to advance by `cycles`.
+    uint8_t Bin_Lo(int b) const { return bins_->lo[static_cast<size_t>(b)]; }
+    uint8_t Bin_Hi(int b) const { return bins_->hi[static_cast<size_t>(b)]; }
+    int8_t Bin_Level(int b) const { return bins_->level[static_cast<size_t>(b)]; }
+    // Ticks the output takes to move on by `cycles` of its period (at most:
+    // a lower bound of the time).
     double Ticks_For(double cycles) const;
 
 private:
+    struct Bin_Table {
+        std::array<uint8_t, Phase_Bins> lo{}, hi{};
+        std::array<int8_t, Phase_Bins> level{};
+    };
+
     double Unit_Wave(double phase) const;  // phase in cycles, 0..1
+    // Range of the unit waveform over the phases [a, a + span], a in [0, 1).
+    void Unit_Range(double a, double span, double& umin, double& umax) const;
     double Phase(int64_t t) const;         // carrier phase in cycles, 0..1
     double Noise(int64_t t) const;         // input noise in codes
+    // The largest of `n` noise draws (the smallest is its mirror), drawn
+    // from their joint distribution by one hash of t.
+    double Noise_Extreme(int64_t t, uint64_t n) const;
+    double Extreme_Quantile(double u, uint64_t n) const;
     double Volts_To_Code(double v) const { return zero_code_ + (v - dc_ + offset_v_) * scale_; }
 
     Gen_Kind kind_ = Gen_Kind::Off;
@@ -133,8 +172,11 @@ private:
     double zero_code_ = 127.0;
     uint64_t seed_ = 0;
     Device_Calibration cal_;
-    std::vector<uint8_t> bin_lo_, bin_hi_;
-    std::vector<int8_t> bin_level_;
+    std::shared_ptr<const Bin_Table> bins_;
+    // Quantiles of the largest of `extreme_n_` noise draws, 1/256 apart.
+    static constexpr int Extreme_Steps = 256;
+    std::shared_ptr<const std::array<double, Extreme_Steps>> extremes_;
+    uint64_t extreme_n_ = 0;
     int64_t sweep_origin_ = No_Sweep;
     uint64_t sweep_divider_ = 1;
     uint32_t sweep_samples_ = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <numbers>
 #include <numeric>
 #include <thread>
@@ -929,6 +930,102 @@ TEST(VirtualFaults, PortResetKeepsTheFpga) {
 }
 
 // ---------------------------------------------------------------------------
+// trigger search
+
+struct Search_Case {
+    const char* name;
+    std::function<void(Scope_Settings&)> set;
+};
+void PrintTo(const Search_Case& c, std::ostream* os) { *os << c.name; }
+
+class SearchShortcuts : public ::testing::TestWithParam<Search_Case> {};
+
+// The search steps over stretches of the signal that cannot fire the
+// comparator. Stepping over one that could would move or drop frames:
+// the bytes sent must be exactly those of a search that looks at every
+// point.
+TEST_P(SearchShortcuts, SendTheBytesOfASearchThatLooksAtEveryPoint) {
+    Rig quick, plain;
+    plain.vi.Use_Search_Shortcuts(false);
+    for (Rig* r : {&quick, &plain}) {
+        GetParam().set(r->s);
+        r->Start();
+    }
+    std::vector<uint8_t> a, b;
+    for (int ms = 0; ms < 300; ++ms) {
+        for (Rig* r : {&quick, &plain}) r->vi.Advance(1ms);
+        const std::vector<uint8_t> qa = quick.Read_Queued(), qb = plain.Read_Queued();
+        a.insert(a.end(), qa.begin(), qa.end());
+        b.insert(b.end(), qb.begin(), qb.end());
+    }
+    EXPECT_GE(std::count(a.begin(), a.end(), Frame_Start), 4);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SearchShortcuts,
+    ::testing::Values(
+        Search_Case{"SineRising", [](Scope_Settings&) {}},
+        Search_Case{"SineFallingPeakDetect",
+                    [](Scope_Settings& s) {
+                        s.Trig_Edge = true;
+                        s.Smpl_PeakDet = true;
+                        s.Time_Div = Time_Step_1mS + 2;
+                    }},
+        Search_Case{"SinePeakDetectSlow",  // points span several periods
+                    [](Scope_Settings& s) {
+                        s.Smpl_PeakDet = true;
+                        s.Time_Div = Time_Step_1mS - 1;
+                        s.Gen_Range = Gen_100K_100mS;
+                        s.F_fast = 900;  // 90 kHz: the search looks at every point
+                    }},
+        Search_Case{"ExternalSource",
+                    [](Scope_Settings& s) {
+                        s.Trig_Ext = true;
+                        s.ExtTrig = true;
+                        s.Time_Div = Time_Step_1mS + 5;
+                    }},
+        Search_Case{"TriangleThirdEdge",
+                    [](Scope_Settings& s) {
+                        s.Gen_Wave = Wave_Trian;
+                        s.Trig_N = 3;
+                        s.Time_Div = Time_Step_1mS + 6;
+                    }},
+        Search_Case{"RampNearItsTop",
+                    [](Scope_Settings& s) {
+                        s.Gen_Wave = Wave_Up_Trian;
+                        s.Trig_Level = 190.0;
+                    }},
+        Search_Case{"SquareFallingPeakDetect",
+                    [](Scope_Settings& s) {
+                        s.Gen_Wave = Wave_Rect;
+                        s.Trig_Edge = true;
+                        s.Smpl_PeakDet = true;
+                    }},
+        Search_Case{"Pulses",
+                    [](Scope_Settings& s) {
+                        s.Gen_Mode_Button = Gen_Mode_Sel::Pulse;
+                        s.Gen_Range = Gen_1M_10mS;  // 10 us steps
+                        s.F_fast = 37;
+                        s.F_slow = 400;
+                        s.Time_Div = Time_Step_1mS + 3;
+                    }},
+        Search_Case{"PulsesPeakDetect",
+                    [](Scope_Settings& s) {
+                        s.Gen_Mode_Button = Gen_Mode_Sel::Pulse;
+                        s.Gen_Range = Gen_1M_10mS;
+                        s.F_fast = 3;
+                        s.F_slow = 250;
+                        s.Smpl_PeakDet = true;
+                    }},
+        Search_Case{"Sweep", [](Scope_Settings& s) {
+                        s.Gen_Mode_Button = Gen_Mode_Sel::Sweep;
+                        s.F_slow = 300;
+                    }}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// ---------------------------------------------------------------------------
 // real clock
 
 TEST(VirtualRealClock, EventAndFramesFromTwoThreads) {
@@ -967,6 +1064,64 @@ TEST(VirtualRealClock, EventAndFramesFromTwoThreads) {
     EXPECT_EQ(vi->Close(h), Ft_Ok);
     EXPECT_GE(st.Frames_Received.load(), 20u);
     EXPECT_EQ(st.CRC_Errors.load(), 0u);
+}
+
+// The host's calls never wait for the device's work: with the device's
+// thread held up, every call still answers, and frames come again once it
+// runs.
+TEST(VirtualRealClock, HostCallsAnswerWhileTheDeviceIsHeldUp) {
+    Acq_State st;
+    auto vi = Make_Virtual_Instrument();
+    Device_Params p;
+    Scope_Settings s = Rig::Sine_Settings();
+    s.Time_Div = Time_Step_1mS + 6;
+    Dev_Handle h = 0;
+    ASSERT_EQ(vi->Open_By_Location(Virtual_Instrument::Location_Id, &h), Ft_Ok);
+    st.Handle = h;
+    st.Run_State = true;
+    vi->Set_Latency_Timer(h, 2);
+    vi->Set_Event_Notification(h, Event_Rx_Char, &st.Rx_Event);
+    Load_FPGA(*vi, st, Builtin_FPGA_Image(), [](int) {});
+    ASSERT_TRUE(st.FPGA_OK.load());
+    Compute_Params(s, p);
+    Send_Config(*vi, st, p);
+    auto frames_reach = [&](uint32_t n) {
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        while (st.Frames_Received.load() < n && std::chrono::steady_clock::now() < give_up) {
+            st.Rx_Event.Wait_For(100ms);
+            st.Rx_Event.Reset();
+            Receive_Step(*vi, st, p);
+        }
+        return st.Frames_Received.load() >= n;
+    };
+    ASSERT_TRUE(frames_reach(5));
+
+    {
+        auto held = vi->Stall_Device();
+        auto calls = std::async(std::launch::async, [&] {
+            uint32_t rx = 0, tx = 0, ev = 0, got = 0;
+            uint8_t byte = 0;
+            const uint8_t nothing = 0x0E;  // a command byte the device ignores
+            bool ok = vi->Get_Queue_Status(h, &rx) == Ft_Ok;
+            ok = ok && vi->Get_Status(h, &rx, &tx, &ev) == Ft_Ok;
+            ok = ok && vi->Set_Timeouts(h, 20, 20) == Ft_Ok;
+            ok = ok && vi->Read(h, &byte, 1, &got) == Ft_Ok;
+            ok = ok && vi->Write(h, &nothing, 1, &got) == Ft_Ok;
+            ok = ok && vi->Purge(h, Purge_Rx) == Ft_Ok;
+            ok = ok && vi->Set_Timeouts(h, 500, 500) == Ft_Ok;
+            return ok;
+        });
+        // A call that waited for the device would never come back while it
+        // is held up: give up long before the end of the test's time.
+        const bool answered = calls.wait_for(30s) == std::future_status::ready;
+        EXPECT_TRUE(answered);
+        held.unlock();
+        EXPECT_TRUE(calls.get());
+    }
+    Send_Config(*vi, st, p);
+    const uint32_t before = st.Frames_Received.load();
+    EXPECT_TRUE(frames_reach(before + 5));
+    EXPECT_EQ(vi->Close(h), Ft_Ok);
 }
 
 }  // namespace

@@ -428,7 +428,10 @@ File_Error Write_Settings(const std::string& path, bool full, const Scope_Settin
     }
     for (const Entry& e : Settings_Table())
         if (Applies(e.write, full)) Write_Entry(ini, e, s, info);
-    return Write_File_Atomically(path, ini.Text());
+    // The ".tvs" files go from machine to machine: CR LF on every system,
+    // as their header line has it. The program's own file keeps the
+    // system's line end.
+    return Write_File_Atomically(path, ini.Text(full ? Native_Line_End : std::string_view("\r\n")));
 }
 
 bool Read_System_Flag(const std::string& path, const char* key) {

@@ -37,7 +37,9 @@ void Read_Settings(const Ini_File& ini, bool full, Scope_Settings& s);
 // Loads the file if it exists, erases the known sections (never "System"
 // or sections it does not know), writes the System information keys (full
 // only) and every section, and replaces the file atomically. Returns the
-// error (none on success); on failure the old file stays as it was.
+// error (none on success); on failure the old file stays as it was. Lines
+// end in CR LF when not full (".tvs" files, exchanged between machines),
+// else in the system's own line end.
 File_Error Write_Settings(const std::string& path, bool full, const Scope_Settings& s,
                           const System_Info& info);
 

@@ -287,6 +287,35 @@ TEST_F(Files_Fixture, SettingsFileKeepsCalibrationAndSystemOut) {
     EXPECT_EQ(s.Time_Div, 3);
 }
 
+// Both kinds of settings file travel between machines: CR LF on every
+// line, on every system; the header of "Save Settings..." stays a section
+// of its own, first in the file.
+TEST_F(Files_Fixture, SettingsFilesEndTheirLinesWithCrLf) {
+    const struct {
+        const char* name;
+        void (Files_Service::*command)();
+        const char* start;
+    } cases[] = {
+        {"setup.tvs", &Files_Service::Save_Settings_As, "[Tovan1 SETTINGS FILE]\r\n\r\n[Common]\r\nMarkers_1="},
+        {"data.tvd", &Files_Service::Save_Data, "[Common]\r\nMarkers_1="},
+    };
+    Put_Frame(Normal);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.Choose_File(Path(c.name));
+        (files.*c.command)();
+        const std::string text = Read(fs::path(Path(c.name)).replace_extension(".tvs"));
+        EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+        ASSERT_GT(text.size(), 4u);
+        EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at byte " << i;
+            if (text[i] == '\r') ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "bare CR at byte " << i;
+        }
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
 TEST_F(Files_Fixture, SettingsFileGoneOrUnwritable) {
     Scope_Settings& s = session.Inst().Settings;
     s.Time_Div = 6;

@@ -226,6 +226,7 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Ini_Too_Large);
     TOVAN_TOP_TEXT(Txt_Ini_Read_Error);
     TOVAN_TOP_TEXT(Txt_Ini_Defaults_Used);
+    TOVAN_TOP_TEXT(Txt_Ini_Settings_Unchanged);
     // file_texts.h
     TOVAN_TEXT(file_text, Cannot_Read_Existing);
     TOVAN_TEXT(file_text, Cannot_Write);

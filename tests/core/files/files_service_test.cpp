@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "files/tvd_file.h"
+#include "settings/ini_file.h"
 #include "files_fixtures.h"
 #include "support/scripted_prompts.h"
 #include "support/stub_usb_link.h"
@@ -314,6 +315,38 @@ TEST_F(Files_Fixture, SettingsFilesEndTheirLinesWithCrLf) {
         }
     }
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+// A settings file too large to be a settings file is not read: the
+// message says so and that nothing changed, and nothing did (not even the
+// trigger level's fraction, which a file without "Level_fine" drops).
+TEST_F(Files_Fixture, SettingsFileTooLargeChangesNothing) {
+    const std::string path = Path("huge.tvs");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "[Scope]\r\n20S=1\r\n[Trigger]\r\nLevel=3\r\n";
+        f << std::string(Max_Ini_File_Size, ';');
+    }
+    const struct {
+        bool russian;
+        std::string text;
+    } cases[] = {
+        {false, "The settings file was not read: " + path + " is larger than 1 MB.\nThe settings are unchanged."},
+        {true, "Файл настроек не прочитан: " + path + " - файл больше 1 МБ.\nНастройки не изменены."},
+    };
+    Scope_Settings& s = session.Inst().Settings;
+    s.Time_Div = 6;
+    s.Trig_Level = 127.25;
+    for (const auto& c : cases) {
+        s.Russian = c.russian;
+        prompts.shown.clear();
+        EXPECT_FALSE(files.Load_Settings_File(path));
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(Last_Message().text, c.text);
+        EXPECT_EQ(Last_Message().title, c.russian ? "Открытие файла настроек" : "Open Settings");
+        EXPECT_EQ(s.Time_Div, 6);
+        EXPECT_EQ(s.Trig_Level, 127.25);
+    }
 }
 
 TEST_F(Files_Fixture, SettingsFileGoneOrUnwritable) {

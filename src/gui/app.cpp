@@ -68,12 +68,12 @@ App::App(const QStringList& args, App_Env env)
     o.program_name = program_name_;
     o.link_factory = env_.link_factory;
     if (env_.thread_sleep) o.thread_sleep = env_.thread_sleep;
-    // A first start (no settings file yet) speaks the user's language.
-    std::error_code ec;
-    o.initial_russian = Initial_Lang_Russian(
-        Messages_Locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"),
-                        QLocale::system().name().toStdString()),
-        std::filesystem::is_regular_file(o.ini_path, ec));
+    // The settings file's language decides; where it cannot be known (a
+    // first start, or a file that cannot be read) the user's locale does.
+    const std::string locale = Messages_Locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                               std::getenv("LANG"), QLocale::system().name().toStdString());
+    o.initial_russian = Initial_Lang_Russian(locale, true);
+    o.unread_russian = Initial_Lang_Russian(locale, false);
     session_ = std::make_unique<tovan::Session>(std::move(o), *prompts_, Make_Session_Hooks());
     bg_service_ = std::make_unique<BG_Service>(*session_, renderer_.State);
     Files_Hooks fh;

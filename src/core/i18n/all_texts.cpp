@@ -61,6 +61,8 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXT(window_text, Button_Yes);
     TOVAN_TEXT(window_text, Button_No);
     TOVAN_TEXT(window_text, Button_OK);
+    TOVAN_TEXT(window_text, Button_Show_Details);
+    TOVAN_TEXT(window_text, Button_Hide_Details);
     // link_texts.h
     TOVAN_TOP_TEXT(Txt_USB_Error_Title);
     TOVAN_TOP_TEXT(Txt_USB_Invalid_Handle);

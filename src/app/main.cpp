@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/handoff.h"
 #include "gui/app.h"
 #include "gui/exit_signals.h"
 #include "gui/single_instance.h"
@@ -41,6 +42,14 @@ bool Console_Russian() {
 // window to the front) over. Returns the exit status.
 int Hand_Over(Single_Instance& instance, const Command_Line& cl, const std::string& argv0,
               const std::string& program, bool ru) {
+    // A file the running instance could not read is not handed over: it
+    // would only ask about it and then say it was not found.
+    if (!cl.files.empty() && !cl.files.back().empty()) {
+        if (const std::string why = Handoff_File_Problem(cl.files.back(), ru); !why.empty()) {
+            std::cerr << program << ": " << Txt_Cli_Cannot_Read(ru) << cl.files.back() << " (" << why << ")\n";
+            return 2;
+        }
+    }
     for (const std::string& opt : cl.Options_Not_Handed_Over())
         std::cerr << program << ": " << Txt_Cli_Not_Handed_Over(ru) << opt << '\n';
     Handoff_Record r;

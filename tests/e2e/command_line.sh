@@ -26,8 +26,13 @@ fail() { failed=$((failed + 1)); echo "FAIL $1"; shift; for f in "$@"; do echo "
 
 # Runs the program without any display and with English messages.
 headless() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C XDG_RUNTIME_DIR="$run" "$exe" "$@"; }
-# Runs it on the offscreen platform.
-offscreen() { env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$run" "$exe" "$@"; }
+# Runs it on the offscreen platform (offscreen_in LOCALE: in that locale).
+offscreen_in() {
+  local locale=$1
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL="$locale" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$run" "$exe" "$@"
+}
+offscreen() { offscreen_in C "$@"; }
 
 # check NAME EXPECTED_STATUS STREAM(out|err) TEXT COMMAND...
 check() {
@@ -95,6 +100,9 @@ stop_first() {
 
 ini1="$work/one/tovan1.ini"
 mkdir -p "$work/one"
+# Files to hand over.
+for f in "$work/a.tvd" "$work/b.tvd" "$work/c.tvd"; do printf 'data' >"$f"; done
+mkfifo "$work/fifo.tvd"
 if start_first "$work/first.log" LC_ALL=C -- --ini "$ini1"; then
   pass "first instance up"
 else
@@ -102,6 +110,23 @@ else
 fi
 check "second start hands its file over" 0 err "handed over to the running instance: $work/a.tvd" \
   offscreen "$work/a.tvd"
+# A file the running instance could not read is not handed over: the
+# second start says why, in the locale's language, and exits with 2.
+while IFS='|' read -r locale file text; do
+  what="second start with an unreadable file ($(basename "$file"), $locale)"
+  offscreen_in "$locale" "$file" >"$work/out" 2>"$work/err"
+  rc=$?
+  if [ "$rc" -ne 2 ]; then fail "$what: status $rc, expected 2" "$work/err"
+  elif ! grep -qF -- "$text" "$work/err"; then fail "$what: no \"$text\"" "$work/err"
+  elif [ "$(wc -l <"$work/err")" -ne 1 ]; then fail "$what: more said than why (handed over all the same?)" "$work/err"
+  else pass "$what"; fi
+done <<EOF2
+C|$work/missing.tvd|the file cannot be read; nothing is handed over to the running instance: $work/missing.tvd (No such file or folder.)
+C|$work/missing.tvs|nothing is handed over to the running instance: $work/missing.tvs (No such file or folder.)
+ru_RU.UTF-8|$work/missing.tvd|файл не читается; запущенному экземпляру программы ничего не передано: $work/missing.tvd (Файл или папка не существует.)
+C|$work/one|: $work/one (It is a folder, not a file.)
+C|$work/fifo.tvd|: $work/fifo.tvd (It is not a regular file.)
+EOF2
 check "second start without a file" 0 err "handed over to the running instance" offscreen
 check "second start: --ini not handed over" 0 err "cannot be handed over to it and has no effect (close it first to start with the option): --ini" \
   offscreen --ini "$work/other.ini" "$work/b.tvd"

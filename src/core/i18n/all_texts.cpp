@@ -201,6 +201,8 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Raised);
     TOVAN_TOP_TEXT(Txt_Cli_Not_Handed_Over);
     TOVAN_TOP_TEXT(Txt_Cli_Unreachable);
+    TOVAN_TOP_TEXT(Txt_Cli_Cannot_Read);
+    TOVAN_TOP_TEXT(Txt_Cli_Not_Regular);
     TOVAN_TOP_TEXT(Txt_Cli_Instance_Failed);
     TOVAN_TOP_TEXT(Txt_Settings_Not_Saved);
     // instance_texts.h

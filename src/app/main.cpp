@@ -74,10 +74,10 @@ int Hand_Over(Single_Instance& instance, const Command_Line& cl, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The arguments as UTF-8, the way the rest of the program and the
-    // hand-off carry them.
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    // The arguments as the system's bytes, the form in which the program
+    // and the hand-off carry paths to open() (a file name need not be
+    // valid UTF-8; decoding it would lose it). See gui/native_path.h.
+    std::vector<std::string> args(argv, argv + argc);
     if (args.empty()) args.emplace_back();
     const bool ru = Console_Russian();
     const std::string program = Program_Name(args.front());
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             std::cerr << program << ": " << Txt_Cli_Instance_Failed(ru) << instance.Socket_Path().toStdString() << '\n';
     }
 
-    App app(QApplication::arguments());
+    App app(args);
     app.Start(&instance);
 
     // Ends the program as the Exit command does (link closed, settings

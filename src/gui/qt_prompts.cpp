@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/native_path.h"
 #include "i18n/window_texts.h"
 
 #include <QColorDialog>
@@ -144,16 +145,16 @@ static QStringList Qt_Name_Filters(const std::string& filter) {
 }
 
 std::optional<std::string> Qt_Prompts::File_Dialog(const File_Dialog_Request& r) {
-    QFileDialog dlg(parent_.data(), QString::fromStdString(r.title), QString::fromStdString(r.initial_dir));
+    QFileDialog dlg(parent_.data(), QString::fromStdString(r.title), Path_Text(r.initial_dir));
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dlg.setNameFilters(Qt_Name_Filters(r.filter));
     QString ext = QString::fromStdString(r.default_ext);
     if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
     dlg.setDefaultSuffix(ext);
-    if (!r.file_name.empty() && r.file_name.front() != '*') dlg.selectFile(QString::fromStdString(r.file_name));
+    if (!r.file_name.empty() && r.file_name.front() != '*') dlg.selectFile(Path_Text(r.file_name));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return dlg.selectedFiles().front().toStdString();
+    return Native_Path(dlg.selectedFiles().front());
 }
 
 std::optional<uint32_t> Qt_Prompts::Pick_Color() {
@@ -166,7 +167,7 @@ std::optional<uint32_t> Qt_Prompts::Pick_Color() {
 }
 
 bool Qt_Prompts::Open_Document(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(Path_Text(path)));
 }
 
 }  // namespace tovan

@@ -100,8 +100,10 @@ stop_first() {
 
 ini1="$work/one/tovan1.ini"
 mkdir -p "$work/one"
-# Files to hand over.
-for f in "$work/a.tvd" "$work/b.tvd" "$work/c.tvd"; do printf 'data' >"$f"; done
+# Files to hand over; a name that is not UTF-8 is a valid name on Linux
+# and travels as its bytes.
+latin1="$work/caf"$'\xE9'".tvd"
+for f in "$work/a.tvd" "$work/b.tvd" "$work/c.tvd" "$latin1"; do printf 'data' >"$f"; done
 mkfifo "$work/fifo.tvd"
 if start_first "$work/first.log" LC_ALL=C -- --ini "$ini1"; then
   pass "first instance up"
@@ -110,6 +112,13 @@ else
 fi
 check "second start hands its file over" 0 err "handed over to the running instance: $work/a.tvd" \
   offscreen "$work/a.tvd"
+offscreen "$latin1" >"$work/out" 2>"$work/err"
+rc=$?
+if [ "$rc" -eq 0 ] && LC_ALL=C grep -qF "handed over to the running instance: $latin1" "$work/err"; then
+  pass "second start hands a name that is not UTF-8 over as its bytes"
+else
+  fail "name that is not UTF-8: status $rc, or its bytes changed" "$work/err"
+fi
 # A file the running instance could not read is not handed over: the
 # second start says why, in the locale's language, and exits with 2.
 while IFS='|' read -r locale file text; do
@@ -156,6 +165,18 @@ fi
 stop_first INT "after restart"
 if grep -q '^Russian=1' "$ini2"; then pass "settings written on SIGINT, Russian from the ru_RU locale"
 else fail "settings not written on SIGINT (or not Russian)" "$work/first.log"; fi
+
+# A settings file named on the command line with a name that is not UTF-8
+# is opened: what it sets is written to the program's file at the end.
+ini3="$work/three/tovan1.ini"
+mkdir -p "$work/three"
+latin1_tvs="$work/caf"$'\xE9'".tvs"
+printf '[Common]\r\nGrid=0\r\n' >"$latin1_tvs"
+if start_first "$work/first.log" LC_ALL=C -- --ini "$ini3" "$latin1_tvs"; then pass "started with a name that is not UTF-8"
+else fail "start with a name that is not UTF-8" "$work/first.log"; fi
+stop_first TERM "name that is not UTF-8"
+grep -q '^Grid=0' "$ini3" && pass "the file with a name that is not UTF-8 was opened" \
+  || fail "the file with a name that is not UTF-8 was not opened" "$work/first.log"
 
 # An existing settings file decides the language, whatever the locale.
 if start_first "$work/first.log" LC_ALL=ru_RU.UTF-8 -- --ini "$ini1"; then pass "started on an existing file"

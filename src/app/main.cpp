@@ -4,9 +4,7 @@
 // instance and ends. The first instance ends the way the Exit command
 // does, also on SIGTERM, SIGINT, SIGHUP and at the end of the desktop
 // session.
-#include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QLocale>
 #include <QTimer>
 #if QT_CONFIG(sessionmanager)
@@ -14,7 +12,6 @@
 #endif
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/handoff.h"
 #include "gui/app.h"
+#include "gui/exit_sequence.h"
 #include "gui/exit_signals.h"
 #include "gui/single_instance.h"
 #include "i18n/cli_texts.h"
@@ -116,55 +114,20 @@ int main(int argc, char** argv) {
 
     // Ends the program as the Exit command does (link closed, settings
     // written, window closed), once open modal boxes have given way.
-    bool exiting = false;
-    int modal_tries = 0;
-    int busy_tries = 0;
-    std::function<void()> exit_now = [&] {
-        if (exiting) return;
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal_tries < 50) {
-            ++modal_tries;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-            // Again once the box's own event loop has returned.
-            QTimer::singleShot(0, &qapp, [&] { exit_now(); });
-            return;
-        }
-        // A command is under way outside a modal box (the link supervision
-        // waiting for the device, a file being loaded): end after it, so that
-        // nothing it does afterwards reopens the link or touches a stopped
-        // session.
-        if (app.Window().Busy() && busy_tries < 500) {
-            ++busy_tries;
-            QTimer::singleShot(20, &qapp, [&] { exit_now(); });
-            return;
-        }
-        exiting = true;
-        if (auto* exit_action = app.Window().findChild<QAction*>(QStringLiteral("Menu_Exit"))) {
-            exit_action->trigger();
-        } else {
-            app.Shutdown();
-            app.Window().close();
-        }
-        // Also when the window was never shown (no last-window-closed).
-        QCoreApplication::quit();
-    };
-    exit_signals.on_signal = [&](int) { exit_now(); };
+    Exit_Sequence exit_sequence(app);
+    exit_signals.on_signal = [&](int) { exit_sequence.Request(); };
 #if QT_CONFIG(sessionmanager)
     // The desktop session ends: close the way Exit does, from the event
     // loop rather than inside the session manager's call.
     QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &qapp,
-                     [&](QSessionManager&) { QTimer::singleShot(0, &qapp, [&] { exit_now(); }); });
+                     [&](QSessionManager&) { QTimer::singleShot(0, &qapp, [&] { exit_sequence.Request(); }); });
 #endif
     // Any other way out of the event loop while the window is still open
     // (the platform asked to quit) still saves the settings and closes the
     // link. A window closed by the user has saved them already.
     QObject::connect(&qapp, &QCoreApplication::aboutToQuit, &qapp, [&] {
         if (!app.Window().isVisible()) return;
-        modal_tries = 50;
-        busy_tries = 500;
-        exit_now();
+        exit_sequence.Request(true);
     });
 
     const int rc = QApplication::exec();

@@ -24,6 +24,10 @@ void Exit_Sequence::Request(bool at_once) {
 
 void Exit_Sequence::Step() {
     if (exiting_) return;
+    // A recording ends first, as Stop ends it (the file complete, its
+    // description written), without the Stop question: nobody may be there
+    // to answer it, and the recorder's window then closes without asking.
+    app_.Recorder().Shutdown();
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal_tries_ < Max_Modal_Tries) {
         ++modal_tries_;
         if (auto* dialog = qobject_cast<QDialog*>(modal))

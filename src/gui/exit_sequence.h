@@ -2,7 +2,8 @@
 // Ends the program the way the Exit command does, whatever is open at the
 // moment: a signal, the end of the desktop session or a quit from the
 // platform asks for it, and the sequence runs on the GUI thread from the
-// event loop. Modal boxes and dialogs in front give way first (each is
+// event loop. A recording is ended first, as Stop ends it but without its
+// question. Modal boxes and dialogs in front give way then (each is
 // rejected, and the sequence looks again once its own event loop has
 // returned); a command under way outside a modal box (the link supervision
 // waiting for the device, a file being loaded) is let finish, so that

@@ -310,8 +310,9 @@ TEST_F(Files_Fixture, SettingsFilesEndTheirLinesWithCrLf) {
         ASSERT_GT(text.size(), 4u);
         EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
         for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n') ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at byte " << i;
-            if (text[i] == '\r') ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "bare CR at byte " << i;
+            const bool lf_alone = text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+            const bool cr_alone = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+            ASSERT_FALSE(lf_alone || cr_alone) << "a line end other than CR LF at byte " << i;
         }
     }
     EXPECT_TRUE(prompts.shown.empty());

@@ -4,9 +4,7 @@
 // instance and ends. The first instance ends the way the Exit command
 // does, also on SIGTERM, SIGINT, SIGHUP and at the end of the desktop
 // session.
-#include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QLocale>
 #include <QTimer>
 #if QT_CONFIG(sessionmanager)
@@ -14,13 +12,14 @@
 #endif
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/handoff.h"
 #include "gui/app.h"
+#include "gui/exit_sequence.h"
 #include "gui/exit_signals.h"
 #include "gui/single_instance.h"
 #include "i18n/cli_texts.h"
@@ -41,6 +40,14 @@ bool Console_Russian() {
 // window to the front) over. Returns the exit status.
 int Hand_Over(Single_Instance& instance, const Command_Line& cl, const std::string& argv0,
               const std::string& program, bool ru) {
+    // A file the running instance could not read is not handed over: it
+    // would only ask about it and then say it was not found.
+    if (!cl.files.empty() && !cl.files.back().empty()) {
+        if (const std::string why = Handoff_File_Problem(cl.files.back(), ru); !why.empty()) {
+            std::cerr << program << ": " << Txt_Cli_Cannot_Read(ru) << cl.files.back() << " (" << why << ")\n";
+            return 2;
+        }
+    }
     for (const std::string& opt : cl.Options_Not_Handed_Over())
         std::cerr << program << ": " << Txt_Cli_Not_Handed_Over(ru) << opt << '\n';
     Handoff_Record r;
@@ -65,10 +72,10 @@ int Hand_Over(Single_Instance& instance, const Command_Line& cl, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The arguments as UTF-8, the way the rest of the program and the
-    // hand-off carry them.
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    // The arguments as the system's bytes, the form in which the program
+    // and the hand-off carry paths to open() (a file name need not be
+    // valid UTF-8; decoding it would lose it). See gui/native_path.h.
+    std::vector<std::string> args(argv, argv + argc);
     if (args.empty()) args.emplace_back();
     const bool ru = Console_Russian();
     const std::string program = Program_Name(args.front());
@@ -102,60 +109,25 @@ int main(int argc, char** argv) {
             std::cerr << program << ": " << Txt_Cli_Instance_Failed(ru) << instance.Socket_Path().toStdString() << '\n';
     }
 
-    App app(QApplication::arguments());
+    App app(args);
     app.Start(&instance);
 
     // Ends the program as the Exit command does (link closed, settings
     // written, window closed), once open modal boxes have given way.
-    bool exiting = false;
-    int modal_tries = 0;
-    int busy_tries = 0;
-    std::function<void()> exit_now = [&] {
-        if (exiting) return;
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal_tries < 50) {
-            ++modal_tries;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-            // Again once the box's own event loop has returned.
-            QTimer::singleShot(0, &qapp, [&] { exit_now(); });
-            return;
-        }
-        // A command is under way outside a modal box (the link supervision
-        // waiting for the device, a file being loaded): end after it, so that
-        // nothing it does afterwards reopens the link or touches a stopped
-        // session.
-        if (app.Window().Busy() && busy_tries < 500) {
-            ++busy_tries;
-            QTimer::singleShot(20, &qapp, [&] { exit_now(); });
-            return;
-        }
-        exiting = true;
-        if (auto* exit_action = app.Window().findChild<QAction*>(QStringLiteral("Menu_Exit"))) {
-            exit_action->trigger();
-        } else {
-            app.Shutdown();
-            app.Window().close();
-        }
-        // Also when the window was never shown (no last-window-closed).
-        QCoreApplication::quit();
-    };
-    exit_signals.on_signal = [&](int) { exit_now(); };
+    Exit_Sequence exit_sequence(app);
+    exit_signals.on_signal = [&](int) { exit_sequence.Request(); };
 #if QT_CONFIG(sessionmanager)
     // The desktop session ends: close the way Exit does, from the event
     // loop rather than inside the session manager's call.
     QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &qapp,
-                     [&](QSessionManager&) { QTimer::singleShot(0, &qapp, [&] { exit_now(); }); });
+                     [&](QSessionManager&) { QTimer::singleShot(0, &qapp, [&] { exit_sequence.Request(); }); });
 #endif
     // Any other way out of the event loop while the window is still open
     // (the platform asked to quit) still saves the settings and closes the
     // link. A window closed by the user has saved them already.
     QObject::connect(&qapp, &QCoreApplication::aboutToQuit, &qapp, [&] {
         if (!app.Window().isVisible()) return;
-        modal_tries = 50;
-        busy_tries = 500;
-        exit_now();
+        exit_sequence.Request(true);
     });
 
     const int rc = QApplication::exec();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMouseEvent>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "gui/features/qt_language_feature.h"
 #include "gui/features/help_feature.h"
 #include "gui/features/recorder_feature.h"
+#include "gui/native_path.h"
 #include "gui/single_instance.h"
 #include "i18n/cli_texts.h"
 #include "i18n/file_texts.h"
@@ -35,45 +35,53 @@ QColor From_BGR(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16)
 
 }  // namespace
 
-App_Options App_Options::Parse(const QStringList& args) {
-    std::vector<std::string> a;
-    for (const QString& s : args) a.push_back(s.toStdString());
+App_Options App_Options::Parse(const std::vector<std::string>& args) {
     // The program entry has refused a bad command line already; here
     // whatever was understood is taken.
-    const Command_Line c = Parse_Command_Line(a, false);
+    const Command_Line c = Parse_Command_Line(args, false);
     App_Options o;
     o.demo = c.demo;
     o.fpga_image = c.fpga_image;
     o.ini_path = c.ini_path;
-    for (const std::string& f : c.files) o.files.push_back(QString::fromStdString(f));
+    o.files = c.files;
     return o;
 }
 
-App::App(const QStringList& args, App_Env env)
+namespace {
+
+std::vector<std::string> Native_Args(const QStringList& args) {
+    std::vector<std::string> out;
+    for (const QString& a : args) out.push_back(Native_Path(a));
+    return out;
+}
+
+}  // namespace
+
+App::App(const QStringList& args, App_Env env) : App(Native_Args(args), std::move(env)) {}
+
+App::App(std::vector<std::string> args, App_Env env)
     : options_(App_Options::Parse(args)),
       env_(std::move(env)),
       prompts_(env_.prompts ? env_.prompts : &qt_prompts_),
       handoff_(std::make_unique<Draw_Handoff>([this] { Sync_Draw(); })) {
-    const std::string exe_path =
-        (args.isEmpty() ? QCoreApplication::applicationFilePath() : args.front()).toStdString();
-    const QFileInfo exe(QString::fromStdString(exe_path));
-    program_name_ = exe.completeBaseName().toStdString();
-    if (program_name_.empty()) program_name_ = "tovan1";
+    const std::string exe_path = args.empty() ? Native_Path(QCoreApplication::applicationFilePath()) : args.front();
+    program_name_ = Program_Name(exe_path);
 
     Session_Options o;
     o.ini_path = options_.ini_path.empty() ? Main_Ini_Path(exe_path) : options_.ini_path;
     o.demo = options_.demo;
     o.fpga_image = options_.fpga_image;
-    o.exe_dir = exe.absolutePath().toStdString();
+    std::error_code ec;
+    o.exe_dir = std::filesystem::absolute(exe_path, ec).parent_path().string();
     o.program_name = program_name_;
     o.link_factory = env_.link_factory;
     if (env_.thread_sleep) o.thread_sleep = env_.thread_sleep;
-    // A first start (no settings file yet) speaks the user's language.
-    std::error_code ec;
-    o.initial_russian = Initial_Lang_Russian(
-        Messages_Locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"),
-                        QLocale::system().name().toStdString()),
-        std::filesystem::is_regular_file(o.ini_path, ec));
+    // The settings file's language decides; where it cannot be known (a
+    // first start, or a file that cannot be read) the user's locale does.
+    const std::string locale = Messages_Locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                               std::getenv("LANG"), QLocale::system().name().toStdString());
+    o.initial_russian = Initial_Lang_Russian(locale, true);
+    o.unread_russian = Initial_Lang_Russian(locale, false);
     session_ = std::make_unique<tovan::Session>(std::move(o), *prompts_, Make_Session_Hooks());
     bg_service_ = std::make_unique<BG_Service>(*session_, renderer_.State);
     Files_Hooks fh;
@@ -157,8 +165,7 @@ Main_Window_Hooks App::Make_Hooks() {
             prompts_->Message_Box(Txt_Ini_Title(ru), unread, Prompt_Icon::Warning, Prompt_Buttons::Ok);
         session_->First_Activation();
         // A file named last on the command line opens now.
-        if (!options_.files.isEmpty() && !options_.files.back().isEmpty())
-            files_->Open_Path(options_.files.back().toStdString());
+        if (!options_.files.empty() && !options_.files.back().empty()) files_->Open_Path(options_.files.back());
         window_->Sync_Controls();
     };
     h.open_file = [this](const std::string& path, bool as_settings) {

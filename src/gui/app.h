@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "background/bg_service.h"
 #include "display/canvas.h"
@@ -26,13 +27,14 @@ namespace tovan {
 
 class Single_Instance;
 
-// What the command line asked for.
+// What the command line asked for. Paths are the system's bytes (see
+// gui/native_path.h), as argv has them.
 struct App_Options {
-    bool demo = false;            // --demo: the virtual instrument
-    std::string fpga_image;       // --fpga-image PATH
-    std::string ini_path;         // --ini PATH (tests, portable use)
-    QStringList files;            // the remaining arguments
-    static App_Options Parse(const QStringList& args);  // args[0] is the program
+    bool demo = false;               // --demo: the virtual instrument
+    std::string fpga_image;          // --fpga-image PATH
+    std::string ini_path;            // --ini PATH (tests, portable use)
+    std::vector<std::string> files;  // the remaining arguments
+    static App_Options Parse(const std::vector<std::string>& args);  // args[0] is the program
 };
 
 // What tests put in place of the outside world; every member may stay empty.
@@ -48,7 +50,10 @@ struct App_Env {
 
 class App {
 public:
-    // args: the command line, program path first.
+    // args: the command line, program path first, as the system's bytes
+    // (argv's own: a file name need not be UTF-8).
+    explicit App(std::vector<std::string> args, App_Env env = {});
+    // The same from Qt's strings (tests).
     explicit App(const QStringList& args, App_Env env = {});
     ~App();
 

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/runtime_dir.h"
 
@@ -89,12 +92,23 @@ Single_Instance::Role Single_Instance::Start() {
 }
 
 bool Single_Instance::Send(const Handoff_Record& r, int timeout_ms) {
+    const QDeadlineTimer deadline(timeout_ms);
     QLocalSocket sock;
-    sock.connectToServer(socket_path_);
-    if (!sock.waitForConnected(timeout_ms)) return false;
+    for (;;) {
+        sock.connectToServer(socket_path_);
+        if (sock.waitForConnected(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())))) break;
+        // No socket yet, or one nobody listens on yet: the running instance
+        // is between taking the lock and listening.
+        sock.abort();
+        if (deadline.hasExpired()) return false;
+        if (between_tries) between_tries();
+        else QThread::msleep(Retry_Pause_Ms);
+    }
     const std::string wire = Encode_Handoff(r);
     sock.write(wire.data(), static_cast<qint64>(wire.size()));
-    const bool ok = sock.waitForBytesWritten(timeout_ms) || sock.bytesToWrite() == 0;
+    // The record is small: a local socket takes it at once.
+    const bool ok = sock.waitForBytesWritten(static_cast<int>(std::max<qint64>(1000, deadline.remainingTime()))) ||
+                    sock.bytesToWrite() == 0;
     sock.disconnectFromServer();
     return ok;
 }

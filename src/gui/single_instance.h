@@ -26,8 +26,15 @@ public:
     enum class Role { Primary, Secondary, Failed };
     // Primary: this is the first instance and listens for hand-offs.
     Role Start();
-    // Secondary: sends the record to the running instance.
-    bool Send(const Handoff_Record& r, int timeout_ms = 3000);
+    // Secondary: sends the record to the running instance. The running
+    // instance may hold the lock a moment before it listens (it has just
+    // started): the connection is tried again until it is accepted or
+    // timeout_ms has passed. False when it never was, or the record could
+    // not be written.
+    bool Send(const Handoff_Record& r, int timeout_ms = 4000);
+    // Runs between two tries to connect; empty: a pause of Retry_Pause_Ms.
+    std::function<void()> between_tries;
+    static constexpr int Retry_Pause_Ms = 25;
 
     // Called on the GUI thread for every complete record received.
     std::function<void(const Handoff_Record&)> on_handoff;

@@ -26,8 +26,13 @@ fail() { failed=$((failed + 1)); echo "FAIL $1"; shift; for f in "$@"; do echo "
 
 # Runs the program without any display and with English messages.
 headless() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C XDG_RUNTIME_DIR="$run" "$exe" "$@"; }
-# Runs it on the offscreen platform.
-offscreen() { env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$run" "$exe" "$@"; }
+# Runs it on the offscreen platform (offscreen_in LOCALE: in that locale).
+offscreen_in() {
+  local locale=$1
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL="$locale" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$run" "$exe" "$@"
+}
+offscreen() { offscreen_in C "$@"; }
 
 # check NAME EXPECTED_STATUS STREAM(out|err) TEXT COMMAND...
 check() {
@@ -95,6 +100,11 @@ stop_first() {
 
 ini1="$work/one/tovan1.ini"
 mkdir -p "$work/one"
+# Files to hand over; a name that is not UTF-8 is a valid name on Linux
+# and travels as its bytes.
+latin1="$work/caf"$'\xE9'".tvd"
+for f in "$work/a.tvd" "$work/b.tvd" "$work/c.tvd" "$latin1"; do printf 'data' >"$f"; done
+mkfifo "$work/fifo.tvd"
 if start_first "$work/first.log" LC_ALL=C -- --ini "$ini1"; then
   pass "first instance up"
 else
@@ -102,6 +112,30 @@ else
 fi
 check "second start hands its file over" 0 err "handed over to the running instance: $work/a.tvd" \
   offscreen "$work/a.tvd"
+offscreen "$latin1" >"$work/out" 2>"$work/err"
+rc=$?
+if [ "$rc" -eq 0 ] && LC_ALL=C grep -qF "handed over to the running instance: $latin1" "$work/err"; then
+  pass "second start hands a name that is not UTF-8 over as its bytes"
+else
+  fail "name that is not UTF-8: status $rc, or its bytes changed" "$work/err"
+fi
+# A file the running instance could not read is not handed over: the
+# second start says why, in the locale's language, and exits with 2.
+while IFS='|' read -r locale file text; do
+  what="second start with an unreadable file ($(basename "$file"), $locale)"
+  offscreen_in "$locale" "$file" >"$work/out" 2>"$work/err"
+  rc=$?
+  if [ "$rc" -ne 2 ]; then fail "$what: status $rc, expected 2" "$work/err"
+  elif ! grep -qF -- "$text" "$work/err"; then fail "$what: no \"$text\"" "$work/err"
+  elif [ "$(wc -l <"$work/err")" -ne 1 ]; then fail "$what: more said than why (handed over all the same?)" "$work/err"
+  else pass "$what"; fi
+done <<EOF2
+C|$work/missing.tvd|the file cannot be read; nothing is handed over to the running instance: $work/missing.tvd (No such file or folder.)
+C|$work/missing.tvs|nothing is handed over to the running instance: $work/missing.tvs (No such file or folder.)
+ru_RU.UTF-8|$work/missing.tvd|файл не читается; запущенному экземпляру программы ничего не передано: $work/missing.tvd (Файл или папка не существует.)
+C|$work/one|: $work/one (It is a folder, not a file.)
+C|$work/fifo.tvd|: $work/fifo.tvd (It is not a regular file.)
+EOF2
 check "second start without a file" 0 err "handed over to the running instance" offscreen
 check "second start: --ini not handed over" 0 err "cannot be handed over to it and has no effect (close it first to start with the option): --ini" \
   offscreen --ini "$work/other.ini" "$work/b.tvd"
@@ -131,6 +165,18 @@ fi
 stop_first INT "after restart"
 if grep -q '^Russian=1' "$ini2"; then pass "settings written on SIGINT, Russian from the ru_RU locale"
 else fail "settings not written on SIGINT (or not Russian)" "$work/first.log"; fi
+
+# A settings file named on the command line with a name that is not UTF-8
+# is opened: what it sets is written to the program's file at the end.
+ini3="$work/three/tovan1.ini"
+mkdir -p "$work/three"
+latin1_tvs="$work/caf"$'\xE9'".tvs"
+printf '[Common]\r\nGrid=0\r\n' >"$latin1_tvs"
+if start_first "$work/first.log" LC_ALL=C -- --ini "$ini3" "$latin1_tvs"; then pass "started with a name that is not UTF-8"
+else fail "start with a name that is not UTF-8" "$work/first.log"; fi
+stop_first TERM "name that is not UTF-8"
+grep -q '^Grid=0' "$ini3" && pass "the file with a name that is not UTF-8 was opened" \
+  || fail "the file with a name that is not UTF-8 was not opened" "$work/first.log"
 
 # An existing settings file decides the language, whatever the locale.
 if start_first "$work/first.log" LC_ALL=ru_RU.UTF-8 -- --ini "$ini1"; then pass "started on an existing file"

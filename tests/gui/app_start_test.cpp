@@ -3,6 +3,7 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <optional>
@@ -36,11 +37,30 @@ private:
     std::vector<std::optional<QByteArray>> saved_;
 };
 
+// The settings file's kinds that cannot be read: the file's own language
+// is unknown, so the locale decides as at a first start.
+enum class Unread { No, Too_Large, Folder };
+
 struct Language_Case {
     const char* locale;
     const char* ini;  // null: no settings file
     bool russian;
+    Unread unread = Unread::No;
 };
+
+// Puts the case's settings file in place.
+void Make_Ini(const QString& ini, const char* text, Unread unread) {
+    if (unread == Unread::Folder) {
+        ASSERT_TRUE(QDir().mkpath(ini));
+        return;
+    }
+    if (!text) return;
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    // Over the size any settings file has: not read at all.
+    if (unread == Unread::Too_Large) f.write(QByteArray(1 << 20, ';'));
+}
 
 TEST(App_Start, LanguageOfTheFirstStartFollowsTheLocale) {
     const Language_Case cases[] = {
@@ -51,15 +71,17 @@ TEST(App_Start, LanguageOfTheFirstStartFollowsTheLocale) {
         {"en_US.UTF-8", "[Common]\nRussian=1\n", true},
         // A file without the key: the window's initial state.
         {"en_US.UTF-8", "[Scope]\n1mS=1\n", true},
+        // A file that cannot be read: its language is not known.
+        {"C", "[Common]\nRussian=0\n", false, Unread::Too_Large},
+        {"en_US.UTF-8", "[Common]\nRussian=1\n", false, Unread::Too_Large},
+        {"ru_RU.UTF-8", "[Common]\nRussian=0\n", true, Unread::Too_Large},
+        {"C", nullptr, false, Unread::Folder},
+        {"ru_RU.UTF-8", nullptr, true, Unread::Folder},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("tovan1.ini"));
-        if (c.ini) {
-            QFile f(ini);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.ini);
-        }
+        Make_Ini(ini, c.ini, c.unread);
         Locale_Env env(c.locale);
         Scripted_Prompts prompts;
         App app({QStringLiteral("tovan1"), QStringLiteral("--demo"), QStringLiteral("--ini"), ini}, App_Env{&prompts, {}, {}, {}, {}});
@@ -68,6 +90,30 @@ TEST(App_Start, LanguageOfTheFirstStartFollowsTheLocale) {
 }
 
 class App_Start_Close : public App_Session {};
+
+// The start-up message about a settings file that could not be read comes
+// in the locale's language, whatever the file would have said.
+TEST_F(App_Start_Close, UnreadableFileIsToldInTheLocalesLanguage) {
+    const struct {
+        const char* locale;
+        const char* lead;
+    } cases[] = {
+        {"C", "The settings file was not read: "},
+        {"ru_RU.UTF-8", "Файл настроек не прочитан: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (app) app->Shutdown();
+        app.reset();
+        QFile::remove(Ini());
+        Make_Ini(Ini(), "[Common]\nRussian=0\n", Unread::Too_Large);
+        Locale_Env env(c.locale);
+        prompts.shown.clear();
+        Start(Backend::Virtual, nullptr);
+        ASSERT_FALSE(prompts.shown.empty());
+        EXPECT_EQ(prompts.shown[0].text.rfind(c.lead, 0), 0u) << prompts.shown[0].text;
+    }
+}
 
 TEST_F(App_Start_Close, SaveFailureOnCloseSaysWhatFailed) {
     // A folder that does not exist: the file cannot be created.

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QLockFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,6 +155,49 @@ TEST(Single_Instance_Start, PrivateFolderWithoutARuntimeDir) {
         ASSERT_TRUE(second.Send({1, "/data/x.tvd"}));
         Serve_Until([&] { return received == 1; });
     }
+}
+
+// A second start right after the first one: the running instance holds
+// the lock but does not listen yet. The second start tries again until it
+// is accepted; here the listener appears at its second try.
+TEST(Single_Instance_Start, SecondStartWaitsForTheListener) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("x_Mutex_951413");
+    auto starting = std::make_unique<QLockFile>(dir.filePath(name + QStringLiteral(".lock")));
+    ASSERT_TRUE(starting->tryLock(0));
+    Single_Instance second(name, dir.path());
+    ASSERT_EQ(second.Start(), Single_Instance::Role::Secondary);
+    std::unique_ptr<Single_Instance> first;
+    std::vector<std::string> received;
+    int tries = 0;
+    second.between_tries = [&] {
+        if (++tries != 2) return;
+        // The first start gets its socket up: lock and listener together.
+        starting.reset();
+        first = std::make_unique<Single_Instance>(name, dir.path());
+        ASSERT_EQ(first->Start(), Single_Instance::Role::Primary);
+        first->on_handoff = [&](const Handoff_Record& r) { received.push_back(r.text); };
+    };
+    ASSERT_TRUE(second.Send({1, "/data/caf\xE9.tvd"}));
+    EXPECT_EQ(tries, 2);
+    Serve_Until([&] { return !received.empty(); });
+    EXPECT_EQ(received, std::vector<std::string>{"/data/caf\xE9.tvd"});
+}
+
+// Nobody ever listens: the second start gives up once its time is over.
+TEST(Single_Instance_Start, SecondStartGivesUpWhenNobodyListens) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("x_Mutex_951413");
+    QLockFile starting(dir.filePath(name + QStringLiteral(".lock")));
+    ASSERT_TRUE(starting.tryLock(0));
+    Single_Instance second(name, dir.path());
+    ASSERT_EQ(second.Start(), Single_Instance::Role::Secondary);
+    int tries = 0;
+    second.between_tries = [&] { ++tries; };
+    EXPECT_FALSE(second.Send({1, "/data/x.tvd"}, 0));
+    EXPECT_EQ(tries, 0);
 }
 
 // A lock file that another user left in the folder is refused, with the

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,6 +50,87 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("No"), QStringLiteral("Yes")}},
                       Button_Case{"RussianOk", true, Prompt_Buttons::Ok, {QStringLiteral("OK")}}),
     [](const auto& tp) { return std::string(tp.param.name); });
+
+// What a message box showed, read while it is up.
+struct Shown_Box {
+    QSize size;
+    QRect buttons;  // the buttons' area, in the box
+    QString text;
+    QString details;
+    QString details_button;
+    QString details_button_open;  // once pressed
+    bool fits = false;  // box and buttons on the screen
+};
+
+Shown_Box Show_Box(const std::string& text, bool russian) {
+    Qt_Prompts prompts;
+    prompts.Set_Language([russian] { return russian; });
+    Shown_Box seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.size = box->size();
+        seen.text = box->text();
+        seen.details = box->detailedText();
+        auto* buttons = box->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        seen.buttons = QRect(buttons->mapTo(box, QPoint(0, 0)), buttons->size());
+        const QRect screen = box->screen()->availableGeometry();
+        seen.fits = seen.size.width() <= screen.width() && seen.size.height() <= screen.height() &&
+                    box->rect().contains(seen.buttons);
+        for (QAbstractButton* b : box->buttons()) {
+            if (box->buttonRole(b) != QMessageBox::ActionRole) continue;
+            seen.details_button = b->text();
+            b->click();
+            seen.details_button_open = b->text();
+        }
+        box->done(0);
+    });
+    prompts.Message_Box("File", text, Prompt_Icon::Warning, Prompt_Buttons::Ok);
+    return seen;
+}
+
+// A long path (a hand-made one, or many folders deep) never makes the box
+// outgrow the screen: each long line is elided in the middle, and the
+// whole text is in the details area, whose button speaks the language.
+TEST(Qt_Message_Box, LongPathsAreElidedAndKeptWhole) {
+    const std::string deep = "/data/" + std::string(100000, 'a') + "/end.tvd";
+    std::string many_lines;
+    for (int i = 0; i < 2000; ++i) many_lines += "/data/line" + std::to_string(i) + "\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool russian;
+        bool elided;
+        const char* details_button;
+        const char* details_button_open;
+    } cases[] = {
+        {"short", "/data/a.tvd\r\nFile not found.", false, false, "", ""},
+        {"100000 characters", deep + "\r\nFile not found.", false, true, "Show Details...", "Hide Details..."},
+        {"100000 characters, Russian", deep + "\r\nФайл не найден.", true, true, "Подробнее...",
+         "Скрыть подробности..."},
+        {"2000 lines", many_lines + "File not found.", false, true, "Show Details...", "Hide Details..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shown_Box box = Show_Box(c.text, c.russian);
+        EXPECT_TRUE(box.fits) << box.size.width() << " x " << box.size.height();
+        QString whole = QString::fromStdString(c.text);
+        whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (!c.elided) {
+            EXPECT_EQ(box.text, whole);
+            EXPECT_TRUE(box.details.isEmpty());
+            continue;
+        }
+        EXPECT_LT(box.text.size(), 2000);
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("/data/"))) << box.text.left(100).toStdString();
+        EXPECT_TRUE(box.text.contains(QChar(0x2026)));
+        EXPECT_TRUE(box.text.endsWith(whole.section(QLatin1Char('\n'), -1)));
+        EXPECT_TRUE(box.details == whole) << box.details.left(100).toStdString();
+        EXPECT_EQ(box.details_button.toStdString(), c.details_button);
+        EXPECT_EQ(box.details_button_open.toStdString(), c.details_button_open);
+    }
+}
 
 // The file dialog gets the request's title, folder, filters and default
 // extension; a name typed without extension gets it, Cancel gives nothing.

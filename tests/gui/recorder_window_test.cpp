@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "app_test_support.h"
+#include "gui/exit_sequence.h"
 #include "gui/features/recorder_feature.h"
 
 namespace tovan::test {
@@ -107,6 +109,40 @@ TEST_F(Recorder_Window, DeletedRecordingFileStopsTheRecording) {
     EXPECT_FALSE(Push("Button_Stop")->isEnabled());
     QTest::mouseClick(Push("Button_Exit"), Qt::LeftButton);
     EXPECT_FALSE(Dialog()->isVisible());
+}
+
+// SIGTERM (or the session's end) while recording: the recording ends as
+// Stop ends it (the file complete, its description written), without the
+// Stop question, and the program closes as Exit does.
+TEST_F(Recorder_Window, ExitRequestEndsTheRecordingAsStopDoes) {
+    Start(Backend::Virtual);
+    Scroll();
+    app->Session().Set_Last_Dir(dir.path().toStdString());
+    Action("Menu_Recorder")->trigger();
+    ASSERT_TRUE(Dialog()->isVisible());
+    QTest::mouseClick(Push("Button_Start"), Qt::LeftButton);
+    ASSERT_TRUE(Wait_For([&] { return app->Recorder().Rec_Bytes() > 2000; }));
+    prompts.shown.clear();
+
+    bool quit = false;
+    Exit_Sequence exit(*app, [&] { quit = true; });
+    exit.Request();
+    ASSERT_TRUE(Wait_For([&] { return quit; }));
+
+    EXPECT_TRUE(exit.Done());
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front().text;  // nothing asked
+    EXPECT_FALSE(app->Recorder().Recording());
+    EXPECT_FALSE(Dialog()->isVisible());
+    EXPECT_FALSE(app->Window().isVisible());
+    const uint64_t bytes = app->Recorder().Rec_Bytes();
+    EXPECT_EQ(static_cast<uint64_t>(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("recorder.bin"))).size()),
+              bytes);
+    QFile txt(QDir(dir.path()).filePath(QStringLiteral("recorder.txt")));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    const QByteArray text = txt.readAll();
+    EXPECT_TRUE(text.contains("Size = " + QByteArray::number(static_cast<qulonglong>(bytes)) + " Bytes"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Stop recording = ")) << text.toStdString();
 }
 
 TEST_F(Recorder_Window, AlwaysOnTopStaysOffWhileTheRecorderIsOpen) {

@@ -156,8 +156,8 @@ std::string Messages_Locale(const char* lc_all, const char* lc_messages, const c
     return std::string(fallback);
 }
 
-bool Initial_Lang_Russian(std::string_view locale, bool settings_file_exists) {
-    if (settings_file_exists) return true;
+bool Initial_Lang_Russian(std::string_view locale, bool settings_file_readable) {
+    if (settings_file_readable) return true;
     if (locale.size() < 2 || Lower(locale[0]) != 'r' || Lower(locale[1]) != 'u') return false;
     if (locale.size() == 2) return true;
     const char next = locale[2];

@@ -54,11 +54,12 @@ bool Display_Available(const char* display, const char* wayland_display, const c
 std::string Messages_Locale(const char* lc_all, const char* lc_messages, const char* lang,
                             std::string_view fallback);
 
-// The interface language before the settings file is read. Without a
-// settings file (a first start) the locale decides: Russian for a Russian
+// The interface language before the settings file is read. When the
+// file's language cannot be read (no settings file yet, a first start, or
+// one that cannot be read) the locale decides: Russian for a Russian
 // locale ("ru", "ru_RU", "ru_RU.UTF-8", "ru-RU"...), English for every other.
-// With a settings file the window starts in Russian, its initial state,
-// and the file's "Russian" key then decides.
-bool Initial_Lang_Russian(std::string_view locale_name, bool settings_file_exists);
+// With a readable settings file the window starts in Russian, its initial
+// state, and the file's "Russian" key then decides.
+bool Initial_Lang_Russian(std::string_view locale_name, bool settings_file_readable);
 
 }  // namespace tovan

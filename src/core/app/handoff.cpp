@@ -1,6 +1,21 @@
 #include "app/handoff.h"
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "i18n/cli_texts.h"
+#include "i18n/file_texts.h"
 #include "i18n/handoff_texts.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#define TOVAN_POSIX 1
+#endif
 
 namespace tovan {
 namespace {
@@ -20,6 +35,35 @@ void Put_U32(std::string& b, uint32_t v) {
 bool Is_Settings_File(const std::string& path) {
     static const std::string ext = ".tvs";
     return path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0;
+}
+
+std::string Handoff_File_Problem(const std::string& path, bool ru) {
+    std::error_code why;
+    bool regular = true;
+#ifdef TOVAN_POSIX
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why.assign(errno, std::generic_category());
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) why.assign(errno, std::generic_category());
+        else if (S_ISDIR(st.st_mode)) why = std::make_error_code(std::errc::is_a_directory);
+        else regular = S_ISREG(st.st_mode);
+        ::close(fd);
+    }
+#else
+    namespace fs = std::filesystem;
+    const fs::file_status st = fs::status(path, why);
+    if (!why) {
+        if (!fs::exists(st)) why = std::make_error_code(std::errc::no_such_file_or_directory);
+        else if (fs::is_directory(st)) why = std::make_error_code(std::errc::is_a_directory);
+        else if (!fs::is_regular_file(st)) regular = false;
+        else if (!std::ifstream(path, std::ios::binary)) why = std::make_error_code(std::errc::permission_denied);
+    }
+#endif
+    if (why) return Reason_Text(why, ru);
+    if (!regular) return Txt_Cli_Not_Regular(ru);
+    return {};
 }
 
 Handoff_Action Decide_Handoff(const Handoff_Record& r, bool busy, bool run_state) {

@@ -25,6 +25,12 @@ enum class Handoff_Action {
 
 Handoff_Action Decide_Handoff(const Handoff_Record& r, bool busy, bool run_state);
 
+// Whether the running instance will be able to read a file a second start
+// hands to it: a regular file (or a link to one) that opens for reading,
+// looked at without blocking (a FIFO is opened without waiting for a
+// writer). Empty when it can; otherwise why not, in the language.
+std::string Handoff_File_Problem(const std::string& path, bool lang_russian);
+
 // True when the path ends in ".tvs" exactly (the comparison is
 // case-sensitive: ".TVS" is a data file).
 bool Is_Settings_File(const std::string& path);

@@ -91,6 +91,16 @@ bool Files_Service::May_Replace(const std::string& path, const Text_Pair& title)
                                 Prompt_Buttons::Yes_No) == Prompt_Answer::Yes;
 }
 
+Ini_Load_Failure Files_Service::Read_Settings_File(const std::string& path) {
+    // Loaded first, read into the settings only when it loaded: a file that
+    // does not load must not touch them (reading it as empty would drop the
+    // trigger level's fraction, for one).
+    Ini_File ini;
+    Ini_Load_Failure why = Ini_Load_Failure::None;
+    if (ini.Load_File(path, &why)) Read_Settings(ini, false, session_.Inst().Settings);
+    return why;
+}
+
 bool Files_Service::Write_Settings_File(const std::string& path, const std::string& header, const Text_Pair& title) {
     // The file is made anew with its header line, then the settings
     // writer adds the sections (keeping a header in section form).
@@ -165,7 +175,7 @@ bool Files_Service::Load_Data_File(const std::string& path) {
     if (fs::exists(tvs, ec) &&
         prompts_.Message_Box(Txt_Handoff_Data_Title(Ru()), tvs + files_text::Ask_Open_Companion(Ru()),
                              Prompt_Icon::Question, Prompt_Buttons::Yes_No) == Prompt_Answer::Yes)
-        Read_Settings(tvs, false, inst.Settings);
+        Read_Settings_File(tvs);
     inst.Settings.X_Pos = 0;
     inst.Apply_Settings();
     return true;
@@ -191,11 +201,11 @@ bool Files_Service::Load_Settings_File(const std::string& path) {
         return false;
     }
     Instrument& inst = session_.Inst();
-    const Ini_Load_Failure why = Read_Settings(path, false, inst.Settings);
+    const Ini_Load_Failure why = Read_Settings_File(path);
     if (why != Ini_Load_Failure::None) {
         // It opened, but it is not a file of settings (too large, not a
         // regular file) or vanished meanwhile: nothing changes.
-        const std::string text = Ini_Load_Message(why, path, Ru());
+        const std::string text = Ini_Load_Message(why, path, Ru(), Unread_Settings::Unchanged);
         prompts_.Message_Box(Txt_Handoff_Settings_Title(Ru()),
                              text.empty() ? path + files_text::Not_Found(Ru()) : text, Prompt_Icon::Warning,
                              Prompt_Buttons::Ok);

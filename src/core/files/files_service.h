@@ -13,6 +13,7 @@
 #include "display/trace.h"
 #include "i18n/text_pair.h"
 #include "session/session.h"
+#include "settings/ini_file.h"
 
 namespace tovan {
 
@@ -66,6 +67,9 @@ private:
     // Yes when the file does not exist or the user agrees to replace it.
     bool May_Replace(const std::string& path, const Text_Pair& title);
     bool Write_Settings_File(const std::string& path, const std::string& header, const Text_Pair& title);
+    // Reads a ".tvs" file into the settings (not applied); a file that does
+    // not load leaves them untouched. Returns why it did not load.
+    Ini_Load_Failure Read_Settings_File(const std::string& path);
     void Tell(const Text_Pair& title, const std::string& path, const Text_Pair& what, Prompt_Icon icon);
     std::unique_ptr<Frame_Data> Frame_Copy() const;
 

@@ -61,6 +61,8 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXT(window_text, Button_Yes);
     TOVAN_TEXT(window_text, Button_No);
     TOVAN_TEXT(window_text, Button_OK);
+    TOVAN_TEXT(window_text, Button_Show_Details);
+    TOVAN_TEXT(window_text, Button_Hide_Details);
     // link_texts.h
     TOVAN_TOP_TEXT(Txt_USB_Error_Title);
     TOVAN_TOP_TEXT(Txt_USB_Invalid_Handle);
@@ -199,6 +201,8 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Raised);
     TOVAN_TOP_TEXT(Txt_Cli_Not_Handed_Over);
     TOVAN_TOP_TEXT(Txt_Cli_Unreachable);
+    TOVAN_TOP_TEXT(Txt_Cli_Cannot_Read);
+    TOVAN_TOP_TEXT(Txt_Cli_Not_Regular);
     TOVAN_TOP_TEXT(Txt_Cli_Instance_Failed);
     TOVAN_TOP_TEXT(Txt_Settings_Not_Saved);
     // instance_texts.h
@@ -226,6 +230,7 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Ini_Too_Large);
     TOVAN_TOP_TEXT(Txt_Ini_Read_Error);
     TOVAN_TOP_TEXT(Txt_Ini_Defaults_Used);
+    TOVAN_TOP_TEXT(Txt_Ini_Settings_Unchanged);
     // file_texts.h
     TOVAN_TEXT(file_text, Cannot_Read_Existing);
     TOVAN_TEXT(file_text, Cannot_Write);

@@ -59,6 +59,12 @@ inline constexpr Text_Pair Txt_Cli_Not_Handed_Over{
 inline constexpr Text_Pair Txt_Cli_Unreachable{
     "программа уже запущена, но связаться с ней не удалось",
     "the program is already running, but the running instance could not be reached"};
+// Followed by the path and the reason in brackets.
+inline constexpr Text_Pair Txt_Cli_Cannot_Read{
+    "файл не читается; запущенному экземпляру программы ничего не передано: ",
+    "the file cannot be read; nothing is handed over to the running instance: "};
+// The reason for a FIFO, a device or a socket.
+inline constexpr Text_Pair Txt_Cli_Not_Regular{"Это не обычный файл.", "It is not a regular file."};
 inline constexpr Text_Pair Txt_Cli_Instance_Failed{
     "не удалось проверить, запущена ли программа; работа без передачи файлов: ",
     "cannot check whether the program is already running; files from later starts are not handed over: "};

@@ -13,5 +13,7 @@ inline constexpr Text_Pair Txt_Ini_Read_Error{" - ошибка чтения.", "
 inline constexpr Text_Pair Txt_Ini_Defaults_Used{
     "\nИспользуются настройки по умолчанию; файл оставлен как есть.",
     "\nThe default settings are used; the file is left as it is."};
+// A file opened to load settings from it: the settings stay as they were.
+inline constexpr Text_Pair Txt_Ini_Settings_Unchanged{"\nНастройки не изменены.", "\nThe settings are unchanged."};
 
 }  // namespace tovan

@@ -23,5 +23,8 @@ inline constexpr Text_Pair Settings_Save_Title{"Сохранение настр�
 inline constexpr Text_Pair Button_Yes{"Да", "Yes"};
 inline constexpr Text_Pair Button_No{"Нет", "No"};
 inline constexpr Text_Pair Button_OK{"OK", "OK"};
+// The details area of a message whose long lines are shown shortened.
+inline constexpr Text_Pair Button_Show_Details{"Подробнее...", "Show Details..."};
+inline constexpr Text_Pair Button_Hide_Details{"Скрыть подробности...", "Hide Details..."};
 
 }  // namespace tovan::window_text

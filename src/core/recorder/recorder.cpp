@@ -170,7 +170,7 @@ bool Recorder::Close_Request() {
 }
 
 void Recorder::Shutdown() {
-    Finish_Failed();
+    Finish_Failed(true);
     if (Recording()) End_Recording(true);
 }
 
@@ -198,7 +198,7 @@ void Recorder::End_Recording(bool ask_nothing) {
                              Prompt_Icon::Error, Prompt_Buttons::Ok);
 }
 
-void Recorder::Finish_Failed() {
+void Recorder::Finish_Failed(bool ask_nothing) {
     std::error_code ec;
     bool lost = false;
     {
@@ -218,7 +218,8 @@ void Recorder::Finish_Failed() {
     } else {
         memo_.push_back(std::string(rec_text::Write_Failed(ru)) + " " + Reason_Text(ec, ru));
     }
-    Write_Rec_Text(false);
+    Write_Rec_Text(ask_nothing);
+    if (ask_nothing) return;
     prompts_.Message_Box(rec_text::File_Title(ru),
                          path_ + "\r\n" +
                              (lost ? std::string(rec_text::File_Lost(ru))

@@ -66,7 +66,8 @@ public:
     void Tick();
     // With every redraw: the bytes collected since the last one go to the file.
     void Hand_Over();
-    // The program ends: a recording is ended without questions.
+    // The program ends: a recording is ended as Stop ends it, without
+    // questions or messages (an existing text file is then left as it is).
     void Shutdown();
 
     // What the window shows.
@@ -86,7 +87,10 @@ private:
     Local_Ms Now() const;
     void Show_Rec_Info();
     void End_Recording(bool ask_nothing);
-    void Finish_Failed();
+    // A recording a failed write (or the loss of its file) has ended: its
+    // lines, its text file and the message (none with ask_nothing, as the
+    // program ends).
+    void Finish_Failed(bool ask_nothing = false);
     // Ends a recording whose file failed (`lost`: was deleted); m_ held.
     void Fail_Locked(std::error_code why, bool lost);
     void Write_Rec_Text(bool ask_nothing);

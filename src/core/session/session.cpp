@@ -40,6 +40,8 @@ Session::Session(Session_Options options, Prompts& prompts, Session_Hooks hooks)
     if (options_.initial_russian) inst_->Settings.Russian = *options_.initial_russian;
     if (!options_.ini_path.empty()) {
         read_failure_ = Read_Settings(options_.ini_path, true, inst_->Settings);
+        if (read_failure_ != Ini_Load_Failure::None && options_.unread_russian)
+            inst_->Settings.Russian = *options_.unread_russian;
         demo = demo || Read_System_Flag(options_.ini_path, "Demo");
     }
     kind_ = demo ? Link_Kind::Virtual : Link_Kind::Bridge;

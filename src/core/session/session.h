@@ -42,9 +42,13 @@ struct Session_Options {
     std::string program_name = "tovan1";  // title of the session's messages
     Link_Factory link_factory;             // empty: Make_Default_Link
     Sleep_Fn thread_sleep = Real_Sleep;    // waits of the FPGA load (tests: a device clock)
-    // The interface language until the settings file says otherwise (a first
-    // start follows the user's locale); empty: the record's default.
+    // The interface language until the settings file says otherwise;
+    // empty: the record's default.
     std::optional<bool> initial_russian;
+    // The language when the settings file's own cannot be known: there is
+    // no file yet (a first start) or it cannot be read. Empty: the one
+    // above stays.
+    std::optional<bool> unread_russian;
 };
 
 struct Session_Hooks : Device_Session::Hooks {

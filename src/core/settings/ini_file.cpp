@@ -36,12 +36,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-#ifdef _WIN32
-constexpr const char* Line_End = "\r\n";
-#else
-constexpr const char* Line_End = "\n";
-#endif
-
 }  // namespace
 
 std::optional<int32_t> Parse_Ini_Integer(std::string_view t) {
@@ -177,22 +171,22 @@ bool Ini_File::Load_File(const std::string& path, Ini_Load_Failure* why) {
     return true;
 }
 
-std::string Ini_File::Text() const {
+std::string Ini_File::Text(std::string_view line_end) const {
     std::string out;
     for (const Section& s : sections_) {
         out += '[';
         out += s.name;
         out += ']';
-        out += Line_End;
+        out += line_end;
         for (const Entry& e : s.entries) {
             out += e.key;
             if (e.has_value) {
                 out += '=';
                 out += e.value;
             }
-            out += Line_End;
+            out += line_end;
         }
-        out += Line_End;
+        out += line_end;
     }
     return out;
 }

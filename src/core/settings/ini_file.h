@@ -26,6 +26,12 @@ namespace tovan {
 // enough that a wrong path (a disk image, a log) costs nothing.
 inline constexpr std::size_t Max_Ini_File_Size = 1u << 20;
 
+#ifdef _WIN32
+inline constexpr std::string_view Native_Line_End = "\r\n";
+#else
+inline constexpr std::string_view Native_Line_End = "\n";
+#endif
+
 // Why a file did not load.
 enum class Ini_Load_Failure { None, Missing, Not_Regular_File, Too_Large, Read_Error };
 
@@ -37,7 +43,9 @@ public:
     // blocking read. Anything else loads as empty and returns false, with
     // the reason in `why` when given.
     bool Load_File(const std::string& path, Ini_Load_Failure* why = nullptr);
-    std::string Text() const;
+    // The whole file, each line ended by `line_end` (the system's own by
+    // default: "\r\n" on Windows, "\n" elsewhere). Loading takes either.
+    std::string Text(std::string_view line_end = Native_Line_End) const;
 
     bool Has_Section(std::string_view section) const;
     std::vector<std::string> Section_Names() const;

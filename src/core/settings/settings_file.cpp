@@ -389,7 +389,8 @@ Ini_Load_Failure Read_Settings(const std::string& path, bool full, Scope_Setting
     return why;
 }
 
-std::string Ini_Load_Message(Ini_Load_Failure why, const std::string& path, bool lang_russian) {
+std::string Ini_Load_Message(Ini_Load_Failure why, const std::string& path, bool lang_russian,
+                             Unread_Settings result) {
     const Text_Pair* reason = nullptr;
     switch (why) {
         case Ini_Load_Failure::None:
@@ -399,7 +400,7 @@ std::string Ini_Load_Message(Ini_Load_Failure why, const std::string& path, bool
         case Ini_Load_Failure::Read_Error: reason = &Txt_Ini_Read_Error; break;
     }
     return std::string(Txt_Ini_Not_Read(lang_russian)) + path + (*reason)(lang_russian) +
-           Txt_Ini_Defaults_Used(lang_russian);
+           (result == Unread_Settings::Unchanged ? Txt_Ini_Settings_Unchanged : Txt_Ini_Defaults_Used)(lang_russian);
 }
 
 void Read_Settings(const Ini_File& ini, bool full, Scope_Settings& s) {
@@ -428,7 +429,10 @@ File_Error Write_Settings(const std::string& path, bool full, const Scope_Settin
     }
     for (const Entry& e : Settings_Table())
         if (Applies(e.write, full)) Write_Entry(ini, e, s, info);
-    return Write_File_Atomically(path, ini.Text());
+    // The ".tvs" files go from machine to machine: CR LF on every system,
+    // as their header line has it. The program's own file keeps the
+    // system's line end.
+    return Write_File_Atomically(path, ini.Text(full ? Native_Line_End : std::string_view("\r\n")));
 }
 
 bool Read_System_Flag(const std::string& path, const char* key) {

@@ -37,13 +37,21 @@ void Read_Settings(const Ini_File& ini, bool full, Scope_Settings& s);
 // Loads the file if it exists, erases the known sections (never "System"
 // or sections it does not know), writes the System information keys (full
 // only) and every section, and replaces the file atomically. Returns the
-// error (none on success); on failure the old file stays as it was.
+// error (none on success); on failure the old file stays as it was. Lines
+// end in CR LF when not full (".tvs" files, exchanged between machines),
+// else in the system's own line end.
 File_Error Write_Settings(const std::string& path, bool full, const Scope_Settings& s,
                           const System_Info& info);
 
+// What became of the settings when their file could not be read: the
+// program's own file at start-up leaves the defaults in use; a ".tvs" file
+// opened by the user changes nothing.
+enum class Unread_Settings { Defaults_Used, Unchanged };
+
 // The message for a settings file that exists but could not be read;
 // empty for None and Missing.
-std::string Ini_Load_Message(Ini_Load_Failure why, const std::string& path, bool lang_russian);
+std::string Ini_Load_Message(Ini_Load_Failure why, const std::string& path, bool lang_russian,
+                             Unread_Settings result = Unread_Settings::Defaults_Used);
 
 // A boolean key of section "System" (e.g. "Demo"); false when absent.
 bool Read_System_Flag(const std::string& path, const char* key);

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "gui/main_window.h"
+#include "gui/native_path.h"
 #include "i18n/captions.h"
 #include "i18n/files_texts.h"
 
@@ -95,7 +96,7 @@ bool Files_Feature::eventFilter(QObject* obj, QEvent* ev) {
         if (path.isEmpty() || window_->Busy()) return false;
         e->acceptProposedAction();
         Main_Window::Busy_Scope busy(*window_);
-        service_.Open_Path(path.toStdString());
+        service_.Open_Path(Native_Path(path));
         window_->Sync_Controls();
         return true;
     }

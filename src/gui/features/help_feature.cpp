@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "gui/main_window.h"
+#include "gui/native_path.h"
 #include "i18n/captions.h"
 #include "i18n/window_texts.h"
 
@@ -27,7 +28,7 @@ void Help_Feature::Apply_Language(bool lang_russian) {
 
 void Help_Feature::Open_Manual() {
     const bool ru = settings_.Russian;
-    const std::string exe_dir = QFileInfo(QApplication::applicationFilePath()).absolutePath().toStdString();
+    const std::string exe_dir = Native_Path(QFileInfo(QApplication::applicationFilePath()).absolutePath());
     const Manual_Lookup m = Find_Manual(exe_dir, doc_dir_, ru);
     if (!m.path.empty()) {
         if (!prompts_.Open_Document(m.path))

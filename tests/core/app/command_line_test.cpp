@@ -147,7 +147,7 @@ TEST(CommandLine, MessagesLocaleTakesTheFirstSetVariable) {
 
 struct Language_Case {
     const char* locale;
-    bool file_exists;
+    bool file_readable;
     bool russian;
 };
 
@@ -163,8 +163,8 @@ TEST(CommandLine, InitialLanguage) {
         {"en_US.UTF-8", true, true},  {"C", true, true},         {"ru_RU", true, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Initial_Lang_Russian(c.locale, c.file_exists), c.russian)
-            << c.locale << " file=" << c.file_exists;
+        EXPECT_EQ(Initial_Lang_Russian(c.locale, c.file_readable), c.russian)
+            << c.locale << " file=" << c.file_readable;
 }
 
 }  // namespace

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tovan {
 namespace {
 
@@ -63,6 +71,57 @@ TEST(Handoff, OversizedLengthIsRejected) {
     EXPECT_EQ(d.Feed(hostile, sizeof hostile), Handoff_Decoder::State::Bad);
     EXPECT_EQ(d.Feed("more", 4), Handoff_Decoder::State::Bad);
 }
+
+// The record carries a name as its bytes, whatever their encoding.
+TEST(Handoff, NameThatIsNotUtf8KeepsItsBytes) {
+    const Handoff_Record r{1, "/data/caf\xE9.tvd"};
+    const std::string wire = Encode_Handoff(r);
+    Handoff_Decoder d;
+    ASSERT_EQ(d.Feed(wire.data(), wire.size()), Handoff_Decoder::State::Done);
+    EXPECT_EQ(d.Record().text, r.text);
+}
+
+#if defined(__unix__) || defined(__APPLE__)
+// What a second start finds before handing a file over: only a file the
+// running instance can read goes; anything else gets its reason.
+TEST(Handoff, FileProblemsAreFoundBeforeTheHandOff) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/tovan1_handoff_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    std::ofstream(dir / "a.tvd") << "data";
+    std::ofstream(dir / "caf\xE9.tvd") << "data";
+    std::ofstream(dir / "locked.tvd") << "data";
+    fs::permissions(dir / "locked.tvd", fs::perms::none);
+    fs::create_symlink(dir / "a.tvd", dir / "link.tvd");
+    fs::create_symlink(dir / "gone.tvd", dir / "dangling.tvd");
+    ASSERT_EQ(::mkfifo((dir / "fifo.tvd").c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        bool russian;
+        const char* problem;
+    } cases[] = {
+        {"a.tvd", false, ""},
+        {"caf\xE9.tvd", false, ""},
+        {"link.tvd", false, ""},
+        {"missing.tvd", false, "No such file or folder."},
+        {"missing.tvd", true, "Файл или папка не существует."},
+        {"dangling.tvd", false, "No such file or folder."},
+        {"a.tvd/x.tvd", false, "A part of the path is not a folder."},
+        {"", false, "It is a folder, not a file."},
+        {"fifo.tvd", false, "It is not a regular file."},
+        {"fifo.tvd", true, "Это не обычный файл."},
+        {"locked.tvd", false, root ? "" : "Access denied."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Handoff_File_Problem((dir / c.name).string(), c.russian), c.problem);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+#endif
 
 }  // namespace
 }  // namespace tovan

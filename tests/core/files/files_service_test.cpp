@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "files/tvd_file.h"
+#include "settings/ini_file.h"
 #include "files_fixtures.h"
 #include "support/scripted_prompts.h"
 #include "support/stub_usb_link.h"
@@ -304,6 +305,68 @@ TEST_F(Files_Fixture, SettingsFileKeepsCalibrationAndSystemOut) {
     s.Time_Div = 5;
     ASSERT_TRUE(files.Load_Settings_File(Path("data.tvs")));
     EXPECT_EQ(s.Time_Div, 3);
+}
+
+// Both kinds of settings file travel between machines: CR LF on every
+// line, on every system; the header of "Save Settings..." stays a section
+// of its own, first in the file.
+TEST_F(Files_Fixture, SettingsFilesEndTheirLinesWithCrLf) {
+    const struct {
+        const char* name;
+        void (Files_Service::*command)();
+        const char* start;
+    } cases[] = {
+        {"setup.tvs", &Files_Service::Save_Settings_As, "[Tovan1 SETTINGS FILE]\r\n\r\n[Common]\r\nMarkers_1="},
+        {"data.tvd", &Files_Service::Save_Data, "[Common]\r\nMarkers_1="},
+    };
+    Put_Frame(Normal);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.Choose_File(Path(c.name));
+        (files.*c.command)();
+        const std::string text = Read(fs::path(Path(c.name)).replace_extension(".tvs"));
+        EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+        ASSERT_GT(text.size(), 4u);
+        EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool lf_alone = text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+            const bool cr_alone = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+            ASSERT_FALSE(lf_alone || cr_alone) << "a line end other than CR LF at byte " << i;
+        }
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+// A settings file too large to be a settings file is not read: the
+// message says so and that nothing changed, and nothing did (not even the
+// trigger level's fraction, which a file without "Level_fine" drops).
+TEST_F(Files_Fixture, SettingsFileTooLargeChangesNothing) {
+    const std::string path = Path("huge.tvs");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "[Scope]\r\n20S=1\r\n[Trigger]\r\nLevel=3\r\n";
+        f << std::string(Max_Ini_File_Size, ';');
+    }
+    const struct {
+        bool russian;
+        std::string text;
+    } cases[] = {
+        {false, "The settings file was not read: " + path + " is larger than 1 MB.\nThe settings are unchanged."},
+        {true, "Файл настроек не прочитан: " + path + " - файл больше 1 МБ.\nНастройки не изменены."},
+    };
+    Scope_Settings& s = session.Inst().Settings;
+    s.Time_Div = 6;
+    s.Trig_Level = 127.25;
+    for (const auto& c : cases) {
+        s.Russian = c.russian;
+        prompts.shown.clear();
+        EXPECT_FALSE(files.Load_Settings_File(path));
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(Last_Message().text, c.text);
+        EXPECT_EQ(Last_Message().title, c.russian ? "Открытие файла настроек" : "Open Settings");
+        EXPECT_EQ(s.Time_Div, 6);
+        EXPECT_EQ(s.Trig_Level, 127.25);
+    }
 }
 
 TEST_F(Files_Fixture, SettingsFileGoneOrUnwritable) {

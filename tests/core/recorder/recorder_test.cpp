@@ -321,6 +321,47 @@ TEST_F(Recorder_Window, ARecordingFileTakenAwayIsNoticedAtTheNextTick) {
     }
 }
 
+// The program ends (Exit, a signal): a recording, running or ended by a
+// failed write, is finished as Stop finishes it, its text file written,
+// without a question or a message; a text file already there stays.
+TEST_F(Recorder_Window, ShutdownFinishesTheRecordingWithoutAWord) {
+    const struct {
+        const char* name;
+        long long budget;  // bytes the disk takes (-1: all)
+        bool old_text;     // a text file of that name exists
+        uint64_t bytes;
+    } cases[] = {
+        {"running", -1, false, 200},
+        {"ended by a full disk", 150, false, 150},
+        {"old text file", -1, true, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.reset();
+        ps.prompts.shown.clear();
+        disk.budget = c.budget;
+        disk.why = std::make_error_code(std::errc::no_space_on_device);
+        if (c.old_text) std::ofstream(dir.File("recorder.txt"), std::ios::binary) << "keep me";
+        Rec().Open_Window();
+        Rec().Start();
+        for (int block = 0; block < 2; ++block) {
+            ps.Collect(std::vector<uint8_t>(100, 1));
+            Rec().Hand_Over();
+        }
+        Rec().Shutdown();
+        EXPECT_FALSE(Rec().Recording());
+        EXPECT_TRUE(ps.prompts.shown.empty()) << ps.prompts.shown.front().text;
+        EXPECT_EQ(fs::file_size(dir.File("recorder.bin")), c.bytes);
+        const std::string text = Read(dir.File("recorder.txt"));
+        if (c.old_text)
+            EXPECT_EQ(text, "keep me");
+        else
+            EXPECT_NE(text.find("Size = " + std::to_string(c.bytes) + " Bytes\r\n"), std::string::npos) << text;
+        fs::remove(dir.File("recorder.bin"));
+        fs::remove(dir.File("recorder.txt"));
+    }
+}
+
 // --- frequency-meter log -----------------------------------------------------------
 
 class FM_Log_File : public ::testing::Test {

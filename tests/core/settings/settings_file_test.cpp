@@ -275,6 +275,16 @@ std::string Unix_Lines(std::string text) {
     return out;
 }
 
+// The same lines, each ended by `line_end`.
+std::string With_Line_Ends(const std::string& text, std::string_view line_end) {
+    std::string out;
+    for (char ch : Unix_Lines(text)) {
+        if (ch == '\n') out += line_end;
+        else out.push_back(ch);
+    }
+    return out;
+}
+
 // Every field the settings file carries in one mode or the other.
 void Expect_Same_Record(const Scope_Settings& a, const Scope_Settings& b) {
     Expect_Common_Equal(a, b);
@@ -423,11 +433,18 @@ TEST(SettingsFile, GoldenFiles) {
         const std::string path = dir.File(c.full ? "written.ini" : "written.tvs");
         fs::remove(path);
         ASSERT_FALSE(Write_Settings(path, c.full, record, info));
-        EXPECT_EQ(Unix_Lines(Read_Text(path)), Unix_Lines(expected));
+        // Byte for byte: a ".tvs" file (exchanged between machines) with
+        // CR LF everywhere, the program's own file with the system's line end.
+        EXPECT_EQ(Read_Text(path), With_Line_Ends(expected, c.full ? Native_Line_End : "\r\n"));
 
-        Scope_Settings read;
-        Read_Settings(Golden(c.golden).string(), c.full, read);
-        Expect_Same_Record(read, Carried(record, c.full));
+        // Either line end reads alike.
+        for (const std::string_view line_end : {"\n", "\r\n"}) {
+            const std::string copy = dir.File(c.full ? "copy.ini" : "copy.tvs");
+            Write_Text(copy, With_Line_Ends(expected, line_end));
+            Scope_Settings read;
+            Read_Settings(copy, c.full, read);
+            Expect_Same_Record(read, Carried(record, c.full));
+        }
     }
 }
 

@@ -1,9 +1,58 @@
 #include "gui/draw_handoff.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <new>
 
 namespace tovan {
+
+namespace {
+
+// A draw request or a wake-up, posted to the hand-off. At most a few are
+// ever queued at once, so their storage comes from slots kept for them;
+// only when all are taken does one come from the heap.
+class Handoff_Event final : public QEvent {
+public:
+    explicit Handoff_Event(bool draw) : QEvent(Type()), draw_(draw) {}
+    bool Draw() const { return draw_; }
+
+    static QEvent::Type Type() {
+        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    static void* operator new(std::size_t size) {
+        if (size <= sizeof(Slot))
+            for (Slot& s : slots_) {
+                bool free = false;
+                if (s.used.compare_exchange_strong(free, true, std::memory_order_acquire)) return s.bytes;
+            }
+        return ::operator new(size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        for (Slot& s : slots_)
+            if (p == s.bytes) {
+                s.used.store(false, std::memory_order_release);
+                return;
+            }
+        ::operator delete(p, size);
+    }
+
+private:
+    struct Slot {
+        alignas(std::max_align_t) unsigned char bytes[sizeof(QEvent) + sizeof(std::max_align_t)];
+        std::atomic<bool> used{false};
+    };
+    static Slot slots_[8];
+    bool draw_;
+};
+
+Handoff_Event::Slot Handoff_Event::slots_[8];
+
+}  // namespace
 
 Draw_Handoff::Draw_Handoff(std::function<void()> draw, QObject* parent)
     : QObject(parent), draw_(std::move(draw)) {}
@@ -14,7 +63,7 @@ void Draw_Handoff::Run_Blocking() {
     const uint64_t ticket = ++issued_;
     gui_cv_.notify_all();
     lock.unlock();
-    QMetaObject::invokeMethod(this, "Serve", Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new Handoff_Event(true));
     lock.lock();
     cv_.wait(lock, [&] { return done_ >= ticket || cancelled_; });
 }
@@ -23,6 +72,12 @@ void Draw_Handoff::Cancel() {
     std::lock_guard lock(m_);
     cancelled_ = true;
     cv_.notify_all();
+}
+
+bool Draw_Handoff::event(QEvent* e) {
+    if (e->type() != Handoff_Event::Type()) return QObject::event(e);
+    if (static_cast<Handoff_Event*>(e)->Draw()) Serve();
+    return true;
 }
 
 void Draw_Handoff::Serve() {
@@ -44,7 +99,7 @@ void Draw_Handoff::Wake() {
         woken_ = true;
     }
     gui_cv_.notify_all();
-    QMetaObject::invokeMethod(this, "Nudge", Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new Handoff_Event(false));
 }
 
 void Draw_Handoff::Wait_Serving(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags flags) {

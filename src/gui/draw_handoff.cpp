@@ -11,15 +11,20 @@ namespace tovan {
 
 namespace {
 
-// A draw request or a wake-up, posted to the hand-off. At most a few are
-// ever queued at once, so their storage comes from slots kept for them;
-// only when all are taken does one come from the heap.
+// A draw request or a wake-up (by its type), posted to the hand-off. At
+// most a few are ever queued at once, so their storage comes from slots
+// kept for them; only when all are taken does one come from the heap. The
+// event carries nothing else: what the two threads share stays under the
+// hand-off's mutex and the slots' flags.
 class Handoff_Event final : public QEvent {
 public:
-    explicit Handoff_Event(bool draw) : QEvent(Type()), draw_(draw) {}
-    bool Draw() const { return draw_; }
+    explicit Handoff_Event(QEvent::Type type) : QEvent(type) {}
 
-    static QEvent::Type Type() {
+    static QEvent::Type Draw_Type() {
+        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    static QEvent::Type Wake_Type() {
         static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
     }
@@ -47,7 +52,6 @@ private:
         std::atomic<bool> used{false};
     };
     static Slot slots_[8];
-    bool draw_;
 };
 
 Handoff_Event::Slot Handoff_Event::slots_[8];
@@ -63,7 +67,7 @@ void Draw_Handoff::Run_Blocking() {
     const uint64_t ticket = ++issued_;
     gui_cv_.notify_all();
     lock.unlock();
-    QCoreApplication::postEvent(this, new Handoff_Event(true));
+    Post(Handoff_Event::Draw_Type());
     lock.lock();
     cv_.wait(lock, [&] { return done_ >= ticket || cancelled_; });
 }
@@ -74,10 +78,22 @@ void Draw_Handoff::Cancel() {
     cv_.notify_all();
 }
 
+void Draw_Handoff::Post(int type) {
+    QEvent* e = new Handoff_Event(static_cast<QEvent::Type>(type));
+    posted_.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(this, e);
+}
+
 bool Draw_Handoff::event(QEvent* e) {
-    if (e->type() != Handoff_Event::Type()) return QObject::event(e);
-    if (static_cast<Handoff_Event*>(e)->Draw()) Serve();
-    return true;
+    // Qt's queue orders the event's making before its delivery with locks
+    // ThreadSanitizer cannot see; this counter shows it the same order.
+    posted_.load(std::memory_order_acquire);
+    if (e->type() == Handoff_Event::Draw_Type()) {
+        Serve();
+        return true;
+    }
+    if (e->type() == Handoff_Event::Wake_Type()) return true;  // the wait looks at its condition again
+    return QObject::event(e);
 }
 
 void Draw_Handoff::Serve() {
@@ -99,7 +115,7 @@ void Draw_Handoff::Wake() {
         woken_ = true;
     }
     gui_cv_.notify_all();
-    QCoreApplication::postEvent(this, new Handoff_Event(false));
+    Post(Handoff_Event::Wake_Type());
 }
 
 void Draw_Handoff::Wait_Serving(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags flags) {

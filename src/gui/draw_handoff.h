@@ -9,6 +9,7 @@
 // state the two threads share is under the mutex.
 #include <QEventLoop>
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,7 @@ protected:
 
 private:
     void Serve();
+    void Post(int type);  // a Handoff_Event of that type
 
     std::function<void()> draw_;
     std::mutex m_;
@@ -51,6 +53,7 @@ private:
     uint64_t issued_ = 0;
     uint64_t done_ = 0;
     bool cancelled_ = false;
+    std::atomic<uint64_t> posted_{0};
 };
 
 }  // namespace tovan

@@ -192,7 +192,12 @@ const Canvas_Cache::Text_Sprite& Canvas_Cache::Sprite(const char* face, int heig
 }
 
 int Canvas_Cache::Char_Id(Font_Entry& f, char32_t c) {
-    if (auto it = f.char_ids.find(c); it != f.char_ids.end()) return it->second;
+    if (c < static_cast<char32_t>(Low_Chars)) {
+        if (f.low_ids.empty()) f.low_ids.assign(Low_Chars, 0);
+        if (const int id = f.low_ids[c]; id > 0) return id - 1;
+    } else if (auto it = f.char_ids.find(c); it != f.char_ids.end()) {
+        return it->second;
+    }
     Glyph_Char g;
     const QString s = QString::fromUcs4(&c, 1);
     g.advance = static_cast<int32_t>(std::lround(f.metrics_f.horizontalAdvance(s) * 64));
@@ -234,13 +239,24 @@ int Canvas_Cache::Char_Id(Font_Entry& f, char32_t c) {
     g.code = c;
     const int id = static_cast<int>(f.chars.size());
     f.chars.push_back(g);
-    f.char_ids.emplace(c, id);
+    if (c < static_cast<char32_t>(Low_Chars) && id < INT16_MAX)
+        f.low_ids[c] = static_cast<int16_t>(id + 1);
+    else
+        f.char_ids.emplace(c, id);
     return id;
 }
 
 bool Canvas_Cache::Pair(Font_Entry& f, int a, int b, int32_t* adjust) {
+    const bool low = a < Low_Ids && b < Low_Ids;
     const uint64_t key = (uint64_t{static_cast<uint32_t>(a)} << 32) | static_cast<uint32_t>(b);
-    if (auto it = f.pairs.find(key); it != f.pairs.end()) {
+    if (low) {
+        if (f.low_pairs.empty()) f.low_pairs.assign(Low_Ids * Low_Ids, Unchecked);
+        const int32_t known = f.low_pairs[static_cast<size_t>(a * Low_Ids + b)];
+        if (known != Unchecked) {
+            *adjust = known;
+            return known != No_Pair;
+        }
+    } else if (auto it = f.pairs.find(key); it != f.pairs.end()) {
         *adjust = it->second;
         return it->second != No_Pair;
     }
@@ -287,7 +303,10 @@ bool Canvas_Cache::Pair(Font_Entry& f, int a, int b, int32_t* adjust) {
         }
         if (inside && placed == img) result = static_cast<int32_t>(adj);
     }
-    f.pairs.emplace(key, result);
+    if (low)
+        f.low_pairs[static_cast<size_t>(a * Low_Ids + b)] = result;
+    else
+        f.pairs.emplace(key, result);
     *adjust = result;
     return result != No_Pair;
 }
@@ -350,13 +369,15 @@ const Canvas_Cache::Shape_Sprite& Canvas_Cache::Ellipse_Sprite(int left, int top
     const int l = std::max(left, 0), t = std::max(top, 0);
     const int r = std::min(right, image_w), b = std::min(bottom, image_h);
     if (l < r && t < b) {
-        // Drawn as on the image, into a transparent image of its size, and
-        // all it set is kept: QPainter's fill of a flat ellipse can reach
-        // a few pixels past the clip.
-        if (int64_t{image_w} * image_h > (int64_t{1} << 24)) {
+        // Drawn as on the image, into a transparent image as wide and down
+        // to two rows below the box (or as high), and all it set is kept:
+        // QPainter's fill of a flat ellipse can reach a few pixels past the
+        // clip on the ellipse's rows.
+        const int rows = std::min(b + 2, image_h);
+        if (int64_t{image_w} * rows > (int64_t{1} << 24)) {
             sp.usable = false;  // drawn directly
         } else {
-            QImage img(image_w, image_h, QImage::Format_ARGB32_Premultiplied);
+            QImage img(image_w, rows, QImage::Format_ARGB32_Premultiplied);
             img.fill(0u);
             QPainter p;
             Begin_Aliased(p, img);

@@ -100,20 +100,25 @@ public:
         QFontMetricsF metrics_f;
         int ascent = 0;
         int height = 0;
-        // Characters met so far, by code point, and what they draw.
+        // Characters met so far and what they draw: their ids by code
+        // point (below Low_Chars in a table, id + 1, 0: not met yet).
+        std::vector<int16_t> low_ids;
         std::unordered_map<char32_t, int> char_ids;
         std::vector<Glyph_Char> chars;
         std::vector<QImage> inks;  // ARGB32_Premultiplied, alpha 0 or 255
-        // The adjustment (1/64 pixel) between two characters, by their ids
-        // (first << 32 | second), or No_Pair: the two are not drawn as
-        // their two glyphs side by side (a ligature, say).
+        // The adjustment (1/64 pixel) between two characters, or No_Pair:
+        // the two are not drawn as their two glyphs side by side (a
+        // ligature, say). By their ids: both below Low_Ids in a table
+        // (Unchecked: not drawn yet), the others (first << 32 | second).
+        std::vector<int32_t> low_pairs;
         std::unordered_map<uint64_t, int32_t> pairs;
 
         Font_Entry(const char* face_name, int pixel_size, const QFont& f)
             : face(face_name), size(pixel_size), font(f), metrics(f), metrics_f(f),
               ascent(metrics.ascent()), height(metrics.height()) {}
     };
-    static constexpr int32_t No_Pair = INT32_MIN;
+    static constexpr int32_t No_Pair = INT32_MIN, Unchecked = INT32_MIN + 1;
+    static constexpr int Low_Chars = 0x530, Low_Ids = 128;
 
     Canvas_Cache() = default;
     Canvas_Cache(const Canvas_Cache&) = delete;

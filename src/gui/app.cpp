@@ -227,13 +227,13 @@ void App::Sync_Draw() {
     in.Run_State = st.Run_State.load();
     in.Single_State = st.Single_State.load();
     in.Program_Name = program_name_;
-    Screen_Result r;
+    Screen_Result& r = drawn_;
     session_->With_Frames([&](const Frame_Data& main, const Frame_Data& bg, const Status_Values& status) {
         in.Vcc_10mV = status.Vcc_10mV;
         in.Vcc_Present = status.Vcc_Present;
         if (!screen_.isNull()) {
             Image_Canvas canvas(screen_, &canvas_cache_);
-            r = renderer_.Draw_Screen(canvas, main, bg, inst.Settings, inst.Params, in);
+            renderer_.Draw_Screen(canvas, main, bg, inst.Settings, inst.Params, in, r);
         }
         // Both under the data lock, as the decoder writes them.
         if (st.Shown_Flag.exchange(false)) st.Frames_Shown.fetch_add(1);
@@ -245,11 +245,29 @@ void App::Sync_Draw() {
         window_->After_Redraw();
         return;
     }
-    window_->setWindowTitle(QString::fromStdString(r.Caption));
-    window_->Set_Generator_Labels(QString::fromStdString(r.Label_F), QString::fromStdString(r.Label_V),
-                                  r.Label_Mod_Visible ? QString::fromStdString(r.Label_Mod) : QString(),
-                                  r.Label_Pulse_Visible ? QString::fromStdString(r.Label_Pulse) : QString(),
-                                  From_BGR(r.Label_Font_Color), From_BGR(r.Panel_Color));
+    if (!shown_valid_ || r.Caption != shown_.Caption) {
+        window_->setWindowTitle(QString::fromStdString(r.Caption));
+        shown_.Caption = r.Caption;
+    }
+    if (!shown_valid_ || r.Label_F != shown_.Label_F || r.Label_V != shown_.Label_V ||
+        r.Label_Mod_Visible != shown_.Label_Mod_Visible || r.Label_Pulse_Visible != shown_.Label_Pulse_Visible ||
+        (r.Label_Mod_Visible && r.Label_Mod != shown_.Label_Mod) ||
+        (r.Label_Pulse_Visible && r.Label_Pulse != shown_.Label_Pulse) ||
+        r.Label_Font_Color != shown_.Label_Font_Color || r.Panel_Color != shown_.Panel_Color) {
+        window_->Set_Generator_Labels(QString::fromStdString(r.Label_F), QString::fromStdString(r.Label_V),
+                                      r.Label_Mod_Visible ? QString::fromStdString(r.Label_Mod) : QString(),
+                                      r.Label_Pulse_Visible ? QString::fromStdString(r.Label_Pulse) : QString(),
+                                      From_BGR(r.Label_Font_Color), From_BGR(r.Panel_Color));
+        shown_.Label_F = r.Label_F;
+        shown_.Label_V = r.Label_V;
+        shown_.Label_Mod = r.Label_Mod;
+        shown_.Label_Pulse = r.Label_Pulse;
+        shown_.Label_Mod_Visible = r.Label_Mod_Visible;
+        shown_.Label_Pulse_Visible = r.Label_Pulse_Visible;
+        shown_.Label_Font_Color = r.Label_Font_Color;
+        shown_.Panel_Color = r.Panel_Color;
+    }
+    shown_valid_ = true;
     inst.Settings.X_Pos = r.X_Pos;
     window_->Set_View_Range(r.X_Max);
     window_->After_Redraw();

@@ -94,6 +94,12 @@ private:
     Canvas_Cache canvas_cache_;  // fonts of the screen texts and known tiles, kept between redraws
     QImage screen_;              // drawn at every redraw
     Screen_Front front_;         // what the display area paints: screen_ as last presented
+    // The redraw's caption and generator labels, and those the window
+    // shows, which are set only when they change (strings kept, so that a
+    // redraw allocates nothing).
+    Screen_Result drawn_;
+    Screen_Result shown_;
+    bool shown_valid_ = false;
     std::unique_ptr<Draw_Handoff> handoff_;
     std::unique_ptr<tovan::Session> session_;
     std::unique_ptr<BG_Service> bg_service_;

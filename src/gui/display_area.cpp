@@ -5,12 +5,17 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "gui/main_window.h"
 
 namespace tovan {
 
 namespace {
 QColor From_BGR(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+// Whole milliseconds, rounded up, of a timer interval.
+int Timer_Ms(int64_t ns) { return static_cast<int>(std::min<int64_t>((ns + 999999) / 1000000, INT32_MAX)); }
 }  // namespace
 
 Display_Area::Display_Area(QWidget* parent, Main_Window_Hooks& hooks, Scope_Settings& s,
@@ -20,9 +25,8 @@ Display_Area::Display_Area(QWidget* parent, Main_Window_Hooks& hooks, Scope_Sett
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     clock_.start();
-    present_timer_.setSingleShot(true);
     present_timer_.setTimerType(Qt::PreciseTimer);
-    connect(&present_timer_, &QTimer::timeout, this, [this] { Present_Now(); });
+    connect(&present_timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
 int64_t Display_Area::Present_Period_ns() const {
@@ -37,18 +41,41 @@ void Display_Area::Set_Present_Period(std::chrono::nanoseconds period) {
     period_override_ = period;
     if (present_timer_.isActive()) {
         present_timer_.stop();
-        Present();  // due again under the new period
+        if (pending_) {
+            pending_ = false;
+            Present();  // due again under the new period
+        }
     }
 }
 
 void Display_Area::Present() {
-    if (present_timer_.isActive()) return;  // the latest picture goes out when it fires
-    const int64_t wait = pacer_.Wait_ns(clock_.nsecsElapsed(), Present_Period_ns());
+    if (present_timer_.isActive()) {  // the latest picture goes out at the next tick
+        pending_ = true;
+        return;
+    }
+    const int64_t period = Present_Period_ns();
+    const int64_t wait = pacer_.Wait_ns(clock_.nsecsElapsed(), period);
     if (wait == 0) {
         Present_Now();
+        Start_Ticks(period);
     } else {
-        present_timer_.start(static_cast<int>((wait + 999999) / 1000000));
+        pending_ = true;
+        Start_Ticks(wait);
     }
+}
+
+void Display_Area::Start_Ticks(int64_t first_ns) { present_timer_.start(Timer_Ms(first_ns)); }
+
+void Display_Area::Tick() {
+    if (!pending_) {
+        present_timer_.stop();  // nothing new for a period: rests until the next picture
+        return;
+    }
+    pending_ = false;
+    Present_Now();
+    // After a first wait shorter than a period, the ticks keep to the period.
+    const int period_ms = Timer_Ms(Present_Period_ns());
+    if (present_timer_.interval() != period_ms) present_timer_.setInterval(period_ms);
 }
 
 void Display_Area::Present_Now() {
@@ -69,15 +96,18 @@ void Display_Area::paintEvent(QPaintEvent* e) {
     const QImage* img = hooks_.screen_image ? hooks_.screen_image() : nullptr;
     // The picture covers the area (it follows its size); only what it does
     // not cover is filled.
-    QRegion bare = e->region();
+    const QRegion& region = e->region();
+    QRect pic;
     if (img && !img->isNull()) {
-        const QRect pic(QPoint(0, 0), img->size());
-        for (const QRect& r : e->region()) {
+        pic = QRect(QPoint(0, 0), img->size());
+        for (const QRect& r : region) {
             const QRect part = r & pic;
             if (!part.isEmpty()) p.drawImage(part.topLeft(), *img, part);
         }
-        bare -= pic;
     }
+    if (pic.contains(region.boundingRect())) return;
+    QRegion bare = region;
+    bare -= pic;
     for (const QRect& r : bare) p.fillRect(r, From_BGR(s_.Colors.Background));
 }
 

@@ -42,6 +42,10 @@ public:
     // A new picture is ready: shown at once, or at the next refresh of the
     // screen when one was shown less than a refresh period ago, so that
     // pictures faster than the screen refreshes are drawn but not shown.
+    // While pictures keep coming, a timer ticks at the refresh period and
+    // each tick shows the latest (rather than a timer set up anew for each
+    // picture, which would take the heap every time); a tick with nothing
+    // new stops it.
     void Present();
     // Pictures put on the screen so far (each presentation paints what
     // changed since the one before).
@@ -65,6 +69,8 @@ protected:
 
 private:
     void Present_Now();
+    void Tick();
+    void Start_Ticks(int64_t first_ns);
     bool Forward(QMouseEvent* e);
     int64_t Present_Period_ns() const;
 
@@ -76,6 +82,7 @@ private:
     Present_Pacer pacer_;
     std::chrono::nanoseconds period_override_{0};
     uint64_t presented_ = 0;
+    bool pending_ = false;  // a picture waits for the next tick
 };
 
 }  // namespace tovan

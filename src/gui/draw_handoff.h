@@ -4,11 +4,12 @@
 // thread for good (shutdown), so that stopping the thread never waits on an
 // event loop that no longer runs.
 //
-// The request travels as a queued call of a named method, so that Qt
-// allocates and frees everything it needs itself; the state the two
-// threads share is under the mutex.
+// The request travels as a posted event whose storage is one of a few
+// slots kept for it (a queued call would take the heap at every draw); the
+// state the two threads share is under the mutex.
 #include <QEventLoop>
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,9 +38,12 @@ public:
     // the thread waited for its draw was seen to hang).
     void Wait_Serving(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags flags);
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
-    Q_INVOKABLE void Serve();
-    Q_INVOKABLE void Nudge() {}
+    void Serve();
+    void Post(int type);  // a Handoff_Event of that type
 
     std::function<void()> draw_;
     std::mutex m_;
@@ -49,6 +53,7 @@ private:
     uint64_t issued_ = 0;
     uint64_t done_ = 0;
     bool cancelled_ = false;
+    std::atomic<uint64_t> posted_{0};
 };
 
 }  // namespace tovan

@@ -39,6 +39,26 @@ TEST(Draw_Handoff, WaitInsideAQueuedCallServesTheDraws) {
     EXPECT_EQ(drawn, 3);
 }
 
+// The requests keep their storage in a few slots; more of them queued at
+// once than there are slots take the heap, and each is served and freed as
+// the others are (AddressSanitizer checks the freeing).
+TEST(Draw_Handoff, MoreRequestsQueuedThanSlotsAllArrive) {
+    int drawn = 0;
+    Draw_Handoff h([&] { ++drawn; });
+    std::atomic<bool> finished{false};
+    std::thread acquisition([&] {
+        for (int i = 0; i < 40; ++i) h.Wake();
+        h.Run_Blocking();
+        for (int i = 0; i < 40; ++i) h.Wake();
+        finished = true;
+        h.Wake();
+    });
+    h.Wait_Serving([&] { return finished.load(); }, QEventLoop::AllEvents);
+    acquisition.join();
+    QCoreApplication::sendPostedEvents(&h);
+    EXPECT_EQ(drawn, 1);
+}
+
 TEST(Draw_Handoff, CancelReleasesTheThread) {
     Draw_Handoff h([] {});
     h.Cancel();

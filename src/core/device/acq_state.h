@@ -50,8 +50,8 @@ struct Frame_Parser {
     std::array<uint8_t, 2 * Status_Block_Size> status{};
 
     // Scratch of the decoder: the raw sample codes and trigger levels of
-    // one frame, and the receive buffer of one read.
-    std::array<int32_t, Max_Record_Points> raw_codes{};
+    // one frame with trigger bits, and the receive buffer of one read.
+    std::array<uint8_t, Max_Record_Points> raw_codes{};
     std::array<uint8_t, Max_Record_Points> raw_levels{};
     std::array<uint8_t, Max_Read_Bytes> read_buf{};
 

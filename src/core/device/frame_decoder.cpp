@@ -1,9 +1,14 @@
 #include "device/frame_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/numeric.h"
 #include "common/sinc_interp.h"
@@ -25,10 +30,17 @@ uint32_t Le32(const Status_Block& s, int at) {
            uint32_t{s[at + 3]} << 24;
 }
 
-// XOR of a run of bytes, a word at a time.
+// XOR of a run of bytes, sixteen or eight at a time.
 uint8_t Xor_Bytes(const uint8_t* b, size_t n) {
     uint64_t acc = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    __m128i wide = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) wide = _mm_xor_si128(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+    alignas(16) uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), wide);
+    acc = halves[0] ^ halves[1];
+#endif
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, b + i, 8);
@@ -42,7 +54,10 @@ uint8_t Xor_Bytes(const uint8_t* b, size_t n) {
 }
 
 // The loops below run in blocks of Block entries with a fixed trip count,
-// which the compiler turns into vector code, and finish one by one.
+// which the compiler turns into vector code, and finish one by one. Those
+// that widen codes and levels to the sample arrays take sixteen at a time
+// in SSE2 registers where the processor has them (every x86-64 one), with
+// the same one-by-one loop after them and on other processors.
 constexpr int32_t Block = 8;
 
 void Fill(int32_t* out, int32_t count, int32_t value) {
@@ -52,11 +67,121 @@ void Fill(int32_t* out, int32_t count, int32_t value) {
     for (; i < count; ++i) out[i] = value;
 }
 
-void Widen(const uint8_t* in, int32_t* out, int32_t count) {
+constexpr int32_t Level_Of(uint8_t bit) { return Level_Low + (Level_High - Level_Low) * bit; }
+
+#if defined(__SSE2__)
+// Sixteen byte lanes as four vectors of four 32-bit lanes, in order.
+inline void Widen_16(__m128i x, __m128i out[4]) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i lo = _mm_unpacklo_epi8(x, z), hi = _mm_unpackhi_epi8(x, z);
+    out[0] = _mm_unpacklo_epi16(lo, z);
+    out[1] = _mm_unpackhi_epi16(lo, z);
+    out[2] = _mm_unpacklo_epi16(hi, z);
+    out[3] = _mm_unpackhi_epi16(hi, z);
+}
+
+inline void Store_16(int32_t* a, int32_t* b, __m128i x) {
+    __m128i w[4];
+    Widen_16(x, w);
+    for (int k = 0; k < 4; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 4 * k), w[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 4 * k), w[k]);
+    }
+}
+
+inline __m128i Load_16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Level_Of of sixteen bits (0 or 1) in byte lanes.
+inline __m128i Levels_16(__m128i bits) {
+    const __m128i step = _mm_and_si128(_mm_sub_epi8(_mm_setzero_si128(), bits),
+                                       _mm_set1_epi8(static_cast<char>(Level_High - Level_Low)));
+    return _mm_add_epi8(_mm_set1_epi8(static_cast<char>(Level_Low)), step);
+}
+
+// The even and the odd bytes of 32, each sixteen in order.
+inline void Split_Pairs_32(const uint8_t* in, __m128i* even, __m128i* odd) {
+    const __m128i x0 = Load_16(in), x1 = Load_16(in + 16);
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    *even = _mm_packus_epi16(_mm_and_si128(x0, low), _mm_and_si128(x1, low));
+    *odd = _mm_packus_epi16(_mm_srli_epi16(x0, 8), _mm_srli_epi16(x1, 8));
+}
+#endif
+
+// a[i] = b[i] = in[i].
+void Widen_Twice(const uint8_t* in, int32_t* a, int32_t* b, int32_t count) {
     int32_t i = 0;
-    for (; i + Block <= count; i += Block)
-        for (int32_t q = 0; q < Block; ++q) out[i + q] = in[i + q];
-    for (; i < count; ++i) out[i] = in[i];
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) Store_16(a + i, b + i, Load_16(in + i));
+#endif
+    for (; i < count; ++i) a[i] = b[i] = in[i];
+}
+
+// a[i] = in[2 i], b[i] = in[2 i + 1]: the pairs of a peak-detect record.
+void Widen_Pairs(const uint8_t* in, int32_t* a, int32_t* b, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        __m128i even, odd;
+        Split_Pairs_32(in + 2 * i, &even, &odd);
+        __m128i w[4];
+        Widen_16(even, w);
+        for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i + 4 * k), w[k]);
+        Widen_16(odd, w);
+        for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i + 4 * k), w[k]);
+    }
+#endif
+    for (; i < count; ++i) {
+        a[i] = in[2 * i];
+        b[i] = in[2 * i + 1];
+    }
+}
+
+// a[i] = b[i] = level of lv[i] (0 or 1).
+void Levels_Twice(const uint8_t* lv, int32_t* a, int32_t* b, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) Store_16(a + i, b + i, Levels_16(Load_16(lv + i)));
+#endif
+    for (; i < count; ++i) a[i] = b[i] = Level_Of(lv[i]);
+}
+
+// a[i] = level of lv[2 i], b[i] = level of lv[2 i + 1].
+void Level_Pairs(const uint8_t* lv, int32_t* a, int32_t* b, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        __m128i even, odd;
+        Split_Pairs_32(lv + 2 * i, &even, &odd);
+        __m128i w[4];
+        Widen_16(Levels_16(even), w);
+        for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i + 4 * k), w[k]);
+        Widen_16(Levels_16(odd), w);
+        for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i + 4 * k), w[k]);
+    }
+#endif
+    for (; i < count; ++i) {
+        a[i] = Level_Of(lv[2 * i]);
+        b[i] = Level_Of(lv[2 * i + 1]);
+    }
+}
+
+// The trigger levels of a group's four codes as bytes, by the group's bit
+// byte: code q has bit 3 - q.
+constexpr std::array<std::array<uint8_t, 4>, 16> Make_Group_Levels() {
+    std::array<std::array<uint8_t, 4>, 16> t{};
+    for (int b = 0; b < 16; ++b)
+        for (int q = 0; q < 4; ++q) t[static_cast<size_t>(b)][static_cast<size_t>(q)] = static_cast<uint8_t>((b >> (3 - q)) & 1);
+    return t;
+}
+constexpr std::array<std::array<uint8_t, 4>, 16> Group_Levels = Make_Group_Levels();
+
+// A record with trigger bits, groups of four codes and a level byte, as
+// codes and levels one per sample.
+void Split_Groups(const uint8_t* in, int32_t groups, uint8_t* codes, uint8_t* levels) {
+    for (int32_t g = 0; g < groups; ++g, in += 5) {
+        std::memcpy(codes + 4 * g, in, 4);
+        std::memcpy(levels + 4 * g, Group_Levels[in[4] & 0x0F].data(), 4);
+    }
 }
 
 struct Code_Stats {
@@ -64,32 +189,57 @@ struct Code_Stats {
     int32_t lo = 255, hi = 0;
 };
 
-Code_Stats Stats(const int32_t* v, int32_t count) {
-    int32_t sum[Block] = {}, lo[Block], hi[Block];
+// Sum, smallest and largest of count codes.
+Code_Stats Stats(const uint8_t* v, int32_t count) {
+    Code_Stats r;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen codes at a time: byte minimum and maximum, and the sums of
+    // absolute differences from zero for the sum.
+    __m128i lo = _mm_set1_epi8(static_cast<char>(0xFF)), hi = _mm_setzero_si128(), sum = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+        lo = _mm_min_epu8(lo, x);
+        hi = _mm_max_epu8(hi, x);
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(x, zero));
+    }
+    alignas(16) uint8_t l[16], h[16];
+    alignas(16) uint64_t s[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), hi);
+    _mm_store_si128(reinterpret_cast<__m128i*>(s), sum);
+    for (int q = 0; q < 16; ++q) {
+        r.lo = std::min<int32_t>(r.lo, l[q]);
+        r.hi = std::max<int32_t>(r.hi, h[q]);
+    }
+    r.sum = static_cast<int64_t>(s[0] + s[1]);
+#else
+    uint32_t sum[Block] = {};
+    uint8_t lo[Block], hi[Block];
     for (int32_t q = 0; q < Block; ++q) {
         lo[q] = 255;
         hi[q] = 0;
     }
-    int32_t i = 0;
-    // Codes are 0..254: lane sums of 8000 / Block codes fit 32 bits.
+    // Lane sums of 8000 / Block codes of at most 255 fit 32 bits.
     for (; i + Block <= count; i += Block) {
         for (int32_t q = 0; q < Block; ++q) {
-            const int32_t x = v[i + q];
+            const uint8_t x = v[i + q];
             sum[q] += x;
             lo[q] = x < lo[q] ? x : lo[q];
             hi[q] = x > hi[q] ? x : hi[q];
         }
     }
-    Code_Stats r;
-    for (; i < count; ++i) {
-        r.sum += v[i];
-        r.lo = std::min(r.lo, v[i]);
-        r.hi = std::max(r.hi, v[i]);
-    }
     for (int32_t q = 0; q < Block; ++q) {
         r.sum += sum[q];
-        r.lo = std::min(r.lo, lo[q]);
-        r.hi = std::max(r.hi, hi[q]);
+        r.lo = std::min<int32_t>(r.lo, lo[q]);
+        r.hi = std::max<int32_t>(r.hi, hi[q]);
+    }
+#endif
+    for (; i < count; ++i) {
+        r.sum += v[i];
+        r.lo = std::min<int32_t>(r.lo, v[i]);
+        r.hi = std::max<int32_t>(r.hi, v[i]);
     }
     return r;
 }
@@ -103,18 +253,25 @@ void Start_Frame(Frame_Parser& ps) {
 
 // Fine trigger position in tenths of a sample (step 10 of the decoder).
 int32_t Fine_Trigger(const Device_Params& p, const Status_Block& s, uint8_t f,
-                     const int32_t* v, int32_t n, int32_t frame_count, int32_t* tdc_fine) {
+                     const uint8_t* codes, int32_t n, int32_t frame_count, int32_t* tdc_fine) {
     if (f & F_External) {
         int32_t c = (f & F_Falling) ? s[Stat_TDC_Fall] : s[Stat_TDC_Rise];
         if (c < 12 || c > 27) c = 20;
         *tdc_fine = s[Stat_TDC_Fine] & 0x1F;
         return std::max<int32_t>(0, 13 - (*tdc_fine * 10) / c);
     }
-    // The interpolation reads only the codes this frame holds.
+    // The interpolation reads only the codes this frame holds, and of
+    // those only the 18 around the trigger index: they are widened into a
+    // window, whose bounds are those of the codes held there.
     const int32_t limit = std::min(frame_count, n);
+    const int32_t index = p.Pre_Count;
+    const int32_t lo = std::max(index - 8, 0);
+    const int32_t hi = std::max(std::min(index + 10, limit), lo);
+    int32_t window[18] = {};
+    for (int32_t k = lo; k < hi; ++k) window[k - lo] = codes[k];
     const bool falling = (f & F_Falling) != 0;
     for (int32_t phase = 0; phase <= 9; ++phase) {
-        const int32_t x = Sinc_Interp(v, p.Pre_Count, phase, limit);
+        const int32_t x = Sinc_Interp(window, index - lo, phase, hi - lo);
         if (x == No_Sample) continue;  // no value there: no crossing either
         if (falling ? x < p.Thr_Low : x > p.Thr_High) return phase;
     }
@@ -368,20 +525,12 @@ void Decode_Frame(Acq_State& st, const Device_Params& p, const uint8_t* data,
     const bool b14 = (w & Pos_Started) != 0, b15 = (w & Pos_Wrapped) != 0;
     const bool peak = (f & F_One_Value) == 0;
 
-    // Raw codes and trigger levels.
-    int32_t* v = ps.raw_codes.data();
+    // Raw codes and trigger levels, one byte per sample.
+    const uint8_t* v = data;
     uint8_t* lv = ps.raw_levels.data();
-    if (!trig_bits) {
-        Widen(data, v, n);
-    } else {
-        for (int32_t g = 0; g < n / 4; ++g) {
-            const uint8_t* in = data + 5 * g;
-            const uint8_t bits = in[4];
-            for (int q = 0; q < 4; ++q) {
-                v[4 * g + q] = in[q];
-                lv[4 * g + q] = (bits >> (3 - q)) & 1;
-            }
-        }
+    if (trig_bits) {
+        Split_Groups(data, n / 4, ps.raw_codes.data(), lv);
+        v = ps.raw_codes.data();
     }
 
     // Ring layout of a roll frame.
@@ -460,25 +609,17 @@ void Decode_Frame(Acq_State& st, const Device_Params& p, const uint8_t* data,
     // Copy points [from, to) to destinations starting at dst.
     auto copy = [&](int32_t from, int32_t to, int32_t dst) {
         const int32_t len = to - from;
-        if (!peak) {
-            std::copy(v + from, v + to, a + dst);
-            std::copy(v + from, v + to, bb + dst);
-        } else {
-            for (int32_t i = 0; i < len; ++i) {
-                a[dst + i] = v[2 * (from + i)];
-                bb[dst + i] = v[2 * (from + i) + 1];
-            }
-        }
+        if (!peak)
+            Widen_Twice(v + from, a + dst, bb + dst, len);
+        else
+            Widen_Pairs(v + 2 * from, a + dst, bb + dst, len);
         if (!trig_bits) {
             Fill(ta + dst, len, No_Sample);
             Fill(tb + dst, len, No_Sample);
+        } else if (!peak) {
+            Levels_Twice(lv + from, ta + dst, tb + dst, len);
         } else {
-            const int32_t step = peak ? 2 : 1, second = peak ? 1 : 0;
-            for (int32_t i = 0; i < len; ++i) {
-                const int32_t j = (from + i) * step;
-                ta[dst + i] = Level_Low + (Level_High - Level_Low) * lv[j];
-                tb[dst + i] = Level_Low + (Level_High - Level_Low) * lv[j + second];
-            }
+            Level_Pairs(lv + 2 * from, ta + dst, tb + dst, len);
         }
     };
     if (!rotate) {

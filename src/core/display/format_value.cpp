@@ -4,54 +4,82 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-
 
 namespace tovan {
 
-std::string Format_Fixed(double x, int decimals) {
-    if (!std::isfinite(x)) return "...";
-    decimals = std::clamp(decimals, 0, 15);
+Short_Text& Short_Text::operator<<(int64_t v) {
+    char buf[24];
+    const int k = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    return *this << std::string_view(buf, static_cast<size_t>(std::max(k, 0)));
+}
+
+Short_Text& operator<<(Short_Text& t, const Fixed_Text& v) {
+    const double x = v.x;
+    if (!std::isfinite(x)) return t << "...";
+    const int decimals = std::clamp(v.decimals, 0, 15);
     char buf[64];
     if (std::fabs(x) >= 1e15) {
         std::snprintf(buf, sizeof buf, "%.15g", x);
-        return buf;
+        return t << buf;
     }
     // The value as 15 significant decimal digits d[0..14] and the exponent
     // of d[0]; the rounding works on these digits, so a decimal tie such as
     // 1.005 (binary 1.00499999..) rounds up as it reads.
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-    std::string d;
+    char d[16];
+    int nd = 0;
     const char* q = buf;
     for (; *q && *q != 'e'; ++q)
-        if (*q >= '0' && *q <= '9') d += *q;
+        if (*q >= '0' && *q <= '9' && nd < 16) d[nd++] = *q;
     const int exp10 = *q == 'e' ? std::atoi(q + 1) : 0;
-    // Digits kept in front of the cut: the integer digits plus the decimals.
+    // Digits kept in front of the cut: the integer digits plus the decimals
+    // (at most 15 + 15, as |x| < 1e15).
     const int keep = exp10 + 1 + decimals;
-    std::string n;  // the result times 10^decimals, as decimal digits
-    if (keep >= static_cast<int>(d.size())) {
-        n = d + std::string(static_cast<size_t>(keep) - d.size(), '0');
+    // The result times 10^decimals, as decimal digits, with room for a
+    // carry in front.
+    char digits[48];
+    char* n = digits + 1;
+    int nn = 0;
+    if (keep >= nd) {
+        std::memcpy(n, d, static_cast<size_t>(nd));
+        nn = keep;
+        std::memset(n + nd, '0', static_cast<size_t>(keep - nd));
     } else if (keep >= 0) {
-        n = d.substr(0, static_cast<size_t>(keep));
-        if (d[static_cast<size_t>(keep)] >= '5') {  // half away from zero
-            int i = static_cast<int>(n.size()) - 1;
-            for (; i >= 0 && n[static_cast<size_t>(i)] == '9'; --i) n[static_cast<size_t>(i)] = '0';
-            if (i >= 0)
-                ++n[static_cast<size_t>(i)];
-            else
-                n.insert(n.begin(), '1');
+        std::memcpy(n, d, static_cast<size_t>(keep));
+        nn = keep;
+        if (d[keep] >= '5') {  // half away from zero
+            int i = nn - 1;
+            for (; i >= 0 && n[i] == '9'; --i) n[i] = '0';
+            if (i >= 0) {
+                ++n[i];
+            } else {
+                *--n = '1';
+                ++nn;
+            }
         }
     }
-    const size_t first = n.find_first_not_of('0');
-    n = first == std::string::npos ? std::string() : n.substr(first);
-    const bool negative = x < 0 && !n.empty();  // no "-0.00"
-    if (n.size() < static_cast<size_t>(decimals) + 1) n.insert(0, static_cast<size_t>(decimals) + 1 - n.size(), '0');
-    if (decimals > 0) n.insert(n.size() - static_cast<size_t>(decimals), 1, '.');
-    return negative ? "-" + n : n;
+    int first = 0;
+    while (first < nn && n[first] == '0') ++first;
+    n += first;
+    nn -= first;
+    const bool negative = x < 0 && nn > 0;  // no "-0.00"
+    // At least one digit in front of the separator.
+    char out[64];
+    int len = 0;
+    for (int pad = decimals + 1 - nn; pad > 0; --pad) out[len++] = '0';
+    std::memcpy(out + len, n, static_cast<size_t>(nn));
+    len += nn;
+    if (negative) t << '-';
+    t << std::string_view(out, static_cast<size_t>(len - decimals));
+    if (decimals > 0) t << '.' << std::string_view(out + len - decimals, static_cast<size_t>(decimals));
+    return t;
 }
 
-std::string Format_Value(double x, int kind, int digits) {
-    if (!std::isfinite(x)) return "...";
+Short_Text& operator<<(Short_Text& t, const Value_Text& v) {
+    const double x = v.x;
+    if (!std::isfinite(x)) return t << "...";
     const double a = std::fabs(x);
     // Unit rung and integer digits f of the range; below 1000 time stays
     // in nS, voltage in mV and frequency goes down to mHz.
@@ -60,7 +88,7 @@ std::string Format_Value(double x, int kind, int digits) {
     int f = 1;
     static const char* const units[3][4] = {
         {"nS", "uS", "mS", "S"}, {"mV", "mV", "V", "KV"}, {"Hz", "KHz", "MHz", "GHz"}};
-    kind = std::clamp(kind, 0, 2);
+    const int kind = std::clamp(v.kind, 0, 2);
     if (a < 1000) {
         if (kind == Kind_Voltage) {
             div = 1e3;
@@ -82,9 +110,20 @@ std::string Format_Value(double x, int kind, int digits) {
         unit = units[kind][group];
         f = a < base * 10 ? 1 : (a < base * 100 ? 2 : 3);
     }
-    const int decimals = digits >= 0 ? digits : std::max(0, -digits - f);
-    const double v = x * mul / div;
-    return Format_Fixed(v, decimals) + " " + unit;
+    const int decimals = v.digits >= 0 ? v.digits : std::max(0, -v.digits - f);
+    return t << Fixed_Text{x * mul / div, decimals} << ' ' << unit;
+}
+
+std::string Format_Fixed(double x, int decimals) {
+    Short_Text t;
+    t << Fixed_Text{x, decimals};
+    return std::string(t.View());
+}
+
+std::string Format_Value(double x, int kind, int digits) {
+    Short_Text t;
+    t << Value_Text{x, kind, digits};
+    return std::string(t.View());
 }
 
 }  // namespace tovan

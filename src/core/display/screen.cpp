@@ -20,7 +20,8 @@ int Coord(double v) { return static_cast<int>(std::clamp<int64_t>(Sat_I64(Round_
 
 double Safe_Ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
 
-std::string Fixed2(double v) { return Format_Fixed(v, 2); }
+Fixed_Text Fixed2(double v) { return {v, 2}; }
+Value_Text Val(double v, int kind, int digits) { return {v, kind, digits}; }
 
 struct Screen_Painter {
     Canvas& c;
@@ -91,7 +92,7 @@ struct Screen_Painter {
         c.Line(e + 15, y - 3, e + 8, y - 3, k);
         if (st.Drag_Target == 7) c.Line(L(), y, L() + W(), y, col.Trig_Pos);
         if (s.Debug_Mode)
-            c.Text(e + 3, y - 20, std::to_string(Round_Half_I32(level)), "Arial", 10, k, false, col.Border);
+            c.Text(e + 3, y - 20, (Short_Text() << Round_Half_I32(level)).View(), "Arial", 10, k, false, col.Border);
     }
 
     void Draw_Zero_Arrow(int z, uint32_t k) {
@@ -102,7 +103,7 @@ struct Screen_Painter {
         c.Polygon(pts, 5, k, col.Background);
         const Canvas_Point glyph[] = {{b - 15, y - 3}, {b - 9, y - 3}, {b - 15, y + 3}, {b - 8, y + 3}};
         c.Polyline(glyph, 4, k);
-        if (s.Debug_Mode) c.Text(b - 25, y - 20, std::to_string(z), "Arial", 10, k, false, col.Border);
+        if (s.Debug_Mode) c.Text(b - 25, y - 20, (Short_Text() << z).View(), "Arial", 10, k, false, col.Border);
     }
 
     void Draw_Trig_Mark(const Frame_Info& f, int64_t a, uint32_t k) {
@@ -228,7 +229,14 @@ struct Screen_Painter {
     // --- texts -------------------------------------------------------------
     const char* font = "MS Sans Serif";
     int font_h = 13;
-    void Put_Text(int x, int y, const std::string& t, uint32_t k) { c.Text(x, y, t, font, font_h, k, true, col.Border); }
+    // A read-out: its parts (texts, numbers, Value_Text, Fixed_Text) one
+    // after the other.
+    template <typename... Parts>
+    void Put_Text(int x, int y, uint32_t k, const Parts&... parts) {
+        Short_Text t;
+        (t << ... << parts);
+        c.Text(x, y, t.View(), font, font_h, k, true, col.Border);
+    }
 
     // Sweep rate in Hz per ns, or -1 without a sweep.
     double Sweep_Rate() const {
@@ -253,36 +261,41 @@ struct Screen_Painter {
         const int y0 = A - 1, y1 = T() + H() + A - 1, y2 = y1 + A + 13, y3 = y2 + A + 13;
         const int x[4] = {L(), L() + W() / 4, L() + 2 * (W() / 4), L() + 3 * (W() / 4)};
         const double uv_code = volts_div_uv * 0.03125;
-        const std::string U = (s.FFT_Scale == 0 ? Unit_dBV : Unit_dBm)(ru);
+        const char* U = (s.FFT_Scale == 0 ? Unit_dBV : Unit_dBm)(ru);
         const char* long_unit = (s.FFT_Scale == 0 ? Unit_dBV : (s.FFT_Scale == 1 ? Unit_dBm_600 : Unit_dBm_50))(ru);
         const double nyq = Safe_Ratio(1e8, 2.0 * f.Smpl_Period);
+        const char* const none = "...";
 
         // 1. Top row.
         if (!fft_shown) {
-            Put_Text(x[0], y0, Format_Value(volts_div_uv, Kind_Voltage, 0) + Per_Div(ru), col.Signal);
-            Put_Text(x[1], y0,
-                     Format_Value(double(time_div_ns), Kind_Time, 0) + Per_Div(ru) + (f.Peak_Det != 0 ? Peak_Det(ru) : ""),
-                     col.Signal);
+            Put_Text(x[0], y0, col.Signal, Val(volts_div_uv, Kind_Voltage, 0), Per_Div(ru));
+            Put_Text(x[1], y0, col.Signal, Val(double(time_div_ns), Kind_Time, 0), Per_Div(ru),
+                     f.Peak_Det != 0 ? Peak_Det(ru) : "");
             const int N = p.Trig_Mode_Byte;
             if (N != 0) {
-                std::string t = Trig(ru);
+                Short_Text t;
+                t << Trig(ru);
                 uint32_t k = col.Signal;
                 if (s.Trig_Ext) {
-                    t += Trig_Ext(ru);
+                    t << Trig_Ext(ru);
                     k = col.Trig_Sig;
                 } else {
                     const int lv = Clamp(Round_Half_I32(s.Trig_Level), 0, 255);
-                    t += Format_Value((lv - s.Zero_Level) * uv_code, Kind_Voltage, -4);
+                    t << Val((lv - s.Zero_Level) * uv_code, Kind_Voltage, -4);
                 }
-                if (N != 1) t += Trig_N(ru) + std::to_string(N);
-                Put_Text(x[2], y0, t, k);
+                if (N != 1) t << Trig_N(ru) << N;
+                Put_Text(x[2], y0, k, t.View());
             }
         } else {
-            Put_Text(x[0], y0, (fft.Valid ? std::to_string(fft.Top_dB) : std::string("...")) + long_unit, col.FFT);
-            Put_Text(x[1], y0, "10" + U + Per_Div(ru), col.FFT);
-            Put_Text(x[2], y0, f.Smpl_Period < 1 ? Span(ru) + std::string("...")
-                                                 : Span(ru) + Format_Value(nyq, Kind_Frequency, -3),
-                     col.FFT);
+            if (fft.Valid)
+                Put_Text(x[0], y0, col.FFT, fft.Top_dB, long_unit);
+            else
+                Put_Text(x[0], y0, col.FFT, none, long_unit);
+            Put_Text(x[1], y0, col.FFT, "10", U, Per_Div(ru));
+            if (f.Smpl_Period < 1)
+                Put_Text(x[2], y0, col.FFT, Span(ru), none);
+            else
+                Put_Text(x[2], y0, col.FFT, Span(ru), Val(nyq, Kind_Frequency, -3));
         }
 
         // 2. Measurement row.
@@ -290,35 +303,41 @@ struct Screen_Painter {
         if (s.Measure) {
             if (!fft_shown) {
                 if (meas.Vpp_Valid)
-                    Put_Text(x[1], y1, Vpp(ru) + Format_Value(meas.Vpp_uV, Kind_Voltage, -4), col.Signal);
+                    Put_Text(x[1], y1, col.Signal, Vpp(ru), Val(meas.Vpp_uV, Kind_Voltage, -4));
                 else
-                    Put_Text(x[1], y1, Vpp(ru) + std::string("..."), col.Signal);
+                    Put_Text(x[1], y1, col.Signal, Vpp(ru), none);
                 if (meas.Vdc_Valid)
-                    Put_Text(x[2], y1, Vdc(ru) + Format_Value(meas.Vdc_uV, Kind_Voltage, -4), col.Signal);
+                    Put_Text(x[2], y1, col.Signal, Vdc(ru), Val(meas.Vdc_uV, Kind_Voltage, -4));
                 else
-                    Put_Text(x[2], y1, Vdc(ru) + std::string("..."), col.Signal);
+                    Put_Text(x[2], y1, col.Signal, Vdc(ru), none);
             } else {
                 const bool ok = fft.Valid && f.Smpl_Period >= 1;
-                Put_Text(x[1], y1, Vp(ru) + (ok ? Fixed2(fft.Peak_dB) + U : std::string("...")), col.FFT);
-                Put_Text(x[2], y1, Fp(ru) + (ok ? Format_Value(fft.Peak_Rel * nyq, Kind_Frequency, -6) : std::string("...")),
-                         col.FFT);
+                if (ok) {
+                    Put_Text(x[1], y1, col.FFT, Vp(ru), Fixed2(fft.Peak_dB), U);
+                    Put_Text(x[2], y1, col.FFT, Fp(ru), Val(fft.Peak_Rel * nyq, Kind_Frequency, -6));
+                } else {
+                    Put_Text(x[1], y1, col.FFT, Vp(ru), none);
+                    Put_Text(x[2], y1, col.FFT, Fp(ru), none);
+                }
             }
             const uint32_t k = meas.FM_Input != 0 ? col.Trig_Sig : col.Signal;
-            Put_Text(x[3], y1,
-                     Fin(ru) + (meas.Fin_Valid ? Format_Value(meas.Fin_Hz, Kind_Frequency, -7) : std::string("...")),
-                     k);
+            if (meas.Fin_Valid)
+                Put_Text(x[3], y1, k, Fin(ru), Val(meas.Fin_Hz, Kind_Frequency, -7));
+            else
+                Put_Text(x[3], y1, k, Fin(ru), none);
         }
 
         // 3. Left-edge time.
         const double tpos = double(int64_t{X_Pos} - f.Trig_Index) * f.Smpl_Period * 10.0;
         const double rho = Sweep_Rate();
         {
-            std::string t;
-            if (s.Sweep())
-                t = rho > 0 ? Format_Value(Sweep_Freq(tpos, rho), Kind_Frequency, -5) : std::string("...");
+            const uint32_t k = fft_shown ? Blend_Color(col.Signal, col.Border, 3) : col.Signal;
+            if (!s.Sweep())
+                Put_Text(x[0], y1, k, Val(tpos, Kind_Time, -5));
+            else if (rho > 0)
+                Put_Text(x[0], y1, k, Val(Sweep_Freq(tpos, rho), Kind_Frequency, -5));
             else
-                t = Format_Value(tpos, Kind_Time, -5);
-            Put_Text(x[0], y1, t, fft_shown ? Blend_Color(col.Signal, col.Border, 3) : col.Signal);
+                Put_Text(x[0], y1, k, none);
         }
 
         // 4. Marker row.
@@ -337,23 +356,34 @@ struct Screen_Painter {
                 const double F = Sweep_Freq(T0, rho), F1 = Sweep_Freq(T1, rho), F2 = Sweep_Freq(T2, rho);
                 const double dF = std::abs(F2 - F1);
                 const bool no_sweep = rho < 0;
-                if (mm == 1) {
-                    Put_Text(x[1], y2, V_Is(ru) + Format_Value(V, Kind_Voltage, -4), k);
-                    if (s.Sweep())
-                        Put_Text(x[2], y2, F_Is(ru) + (no_sweep ? std::string("...") : Format_Value(F, Kind_Frequency, -5)), k);
+                // A frequency of the sweep, or "..." without one.
+                const auto sweep_text = [&](const char* name, double v, int digits) {
+                    Short_Text t;
+                    t << name;
+                    if (no_sweep)
+                        t << none;
                     else
-                        Put_Text(x[2], y2, T_Is(ru) + Format_Value(T0, Kind_Time, -5), k);
+                        t << Val(v, Kind_Frequency, digits);
+                    return t;
+                };
+                if (mm == 1) {
+                    Put_Text(x[1], y2, k, V_Is(ru), Val(V, Kind_Voltage, -4));
+                    if (s.Sweep())
+                        Put_Text(x[2], y2, k, sweep_text(F_Is(ru), F, -5).View());
+                    else
+                        Put_Text(x[2], y2, k, T_Is(ru), Val(T0, Kind_Time, -5));
                 } else if (s.Sweep()) {
-                    Put_Text(x[0], y2, dF_Is(ru) + (no_sweep ? std::string("...") : Format_Value(dF, Kind_Frequency, -4)), k);
-                    Put_Text(x[1], y2, dV_Is(ru) + Format_Value(dV, Kind_Voltage, -4), k);
-                    Put_Text(x[2], y2, F1_Is(ru) + (no_sweep ? std::string("...") : Format_Value(F1, Kind_Frequency, -5)), k);
-                    Put_Text(x[3], y2, F2_Is(ru) + (no_sweep ? std::string("...") : Format_Value(F2, Kind_Frequency, -5)), k);
+                    Put_Text(x[0], y2, k, sweep_text(dF_Is(ru), dF, -4).View());
+                    Put_Text(x[1], y2, k, dV_Is(ru), Val(dV, Kind_Voltage, -4));
+                    Put_Text(x[2], y2, k, sweep_text(F1_Is(ru), F1, -5).View());
+                    Put_Text(x[3], y2, k, sweep_text(F2_Is(ru), F2, -5).View());
                 } else {
-                    Put_Text(x[1], y2, dV_Is(ru) + Format_Value(dV, Kind_Voltage, -4), k);
-                    Put_Text(x[2], y2, dT_Is(ru) + Format_Value(dT, Kind_Time, -4), k);
-                    Put_Text(x[3], y2,
-                             Inv_dT_Is(ru) + (inv_dT == -1 ? std::string("...") : Format_Value(inv_dT, Kind_Frequency, -4)),
-                             k);
+                    Put_Text(x[1], y2, k, dV_Is(ru), Val(dV, Kind_Voltage, -4));
+                    Put_Text(x[2], y2, k, dT_Is(ru), Val(dT, Kind_Time, -4));
+                    if (inv_dT == -1)
+                        Put_Text(x[3], y2, k, Inv_dT_Is(ru), none);
+                    else
+                        Put_Text(x[3], y2, k, Inv_dT_Is(ru), Val(inv_dT, Kind_Frequency, -4));
                 }
             } else {
                 const double Vm = fft.Top_dB - s.Marker_y * 80.0 / 256;
@@ -363,19 +393,19 @@ struct Screen_Painter {
                 if (mm == 2 && F1 > F2) std::swap(F1, F2);
                 const double dF = std::abs(F2 - F1);
                 if (mm == 1) {
-                    Put_Text(x[1], y2, V_Is(ru) + Fixed2(Vm) + U, k);
-                    Put_Text(x[2], y2, F_Is(ru) + Format_Value(Fm, Kind_Frequency, -4), k);
-                    Put_Text(x[1], y2, Name_V(ru), col.FFT);
-                    Put_Text(x[2], y2, Name_F(ru), col.FFT);
+                    Put_Text(x[1], y2, k, V_Is(ru), Fixed2(Vm), U);
+                    Put_Text(x[2], y2, k, F_Is(ru), Val(Fm, Kind_Frequency, -4));
+                    Put_Text(x[1], y2, col.FFT, Name_V(ru));
+                    Put_Text(x[2], y2, col.FFT, Name_F(ru));
                 } else {
-                    Put_Text(x[0], y2, dF_Is(ru) + Format_Value(dF, Kind_Frequency, -4), k);
-                    Put_Text(x[1], y2, dV_Is(ru) + Fixed2(dVm) + U, k);
-                    Put_Text(x[2], y2, F1_Is(ru) + Format_Value(F1, Kind_Frequency, -4), k);
-                    Put_Text(x[3], y2, F2_Is(ru) + Format_Value(F2, Kind_Frequency, -4), k);
-                    Put_Text(x[0], y2, Name_dF(ru), col.FFT);
-                    Put_Text(x[1], y2, Name_dV(ru), col.FFT);
-                    Put_Text(x[2], y2, Name_F1(ru), col.FFT);
-                    Put_Text(x[3], y2, Name_F2(ru), col.FFT);
+                    Put_Text(x[0], y2, k, dF_Is(ru), Val(dF, Kind_Frequency, -4));
+                    Put_Text(x[1], y2, k, dV_Is(ru), Fixed2(dVm), U);
+                    Put_Text(x[2], y2, k, F1_Is(ru), Val(F1, Kind_Frequency, -4));
+                    Put_Text(x[3], y2, k, F2_Is(ru), Val(F2, Kind_Frequency, -4));
+                    Put_Text(x[0], y2, col.FFT, Name_dF(ru));
+                    Put_Text(x[1], y2, col.FFT, Name_dV(ru));
+                    Put_Text(x[2], y2, col.FFT, Name_F1(ru));
+                    Put_Text(x[3], y2, col.FFT, Name_F2(ru));
                 }
             }
         }
@@ -383,23 +413,22 @@ struct Screen_Painter {
         // 5. Sampling row.
         if (s.Smpl_Info) {
             const uint32_t k = col.Smpl_Info;
-            Put_Text(x[0], y3,
-                     Fsmpl(ru) + (meas.Fsmpl_Valid ? Format_Value(meas.Fsmpl_Hz, Kind_Frequency, -3) : std::string("...")),
-                     k);
-            Put_Text(x[1], y3, std::string((f.Peak_Det != 0 ? Smpl_Peak_Det : Smpl)(ru)) + std::to_string(f.Smpl_Count), k);
-            Put_Text(x[2], y3, Div_Is(ru) + Fixed2(Safe_Ratio(double(f.Smpl_Count) * f.Smpl_Period * 10, double(time_div_ns))),
-                     k);
-            Put_Text(x[3], y3,
-                     FPS(ru) + std::to_string(in.FPS_Shown) + Lost(ru) +
-                         std::to_string(std::max<int64_t>(int64_t{in.FPS_Received} - int64_t{in.FPS_Shown}, 0)) + ")",
-                     k);
+            if (meas.Fsmpl_Valid)
+                Put_Text(x[0], y3, k, Fsmpl(ru), Val(meas.Fsmpl_Hz, Kind_Frequency, -3));
+            else
+                Put_Text(x[0], y3, k, Fsmpl(ru), none);
+            Put_Text(x[1], y3, k, (f.Peak_Det != 0 ? Smpl_Peak_Det : Smpl)(ru), f.Smpl_Count);
+            Put_Text(x[2], y3, k, Div_Is(ru),
+                     Fixed2(Safe_Ratio(double(f.Smpl_Count) * f.Smpl_Period * 10, double(time_div_ns))));
+            Put_Text(x[3], y3, k, FPS(ru), in.FPS_Shown, Lost(ru),
+                     std::max<int64_t>(int64_t{in.FPS_Received} - int64_t{in.FPS_Shown}, 0), ")");
         }
 
         // 6. Debug line.
         if (s.Debug_Mode) {
             const uint32_t k = col.Grid_Frame;
             const int y = T() + 1;
-            c.Text(x[0] + 3, y, std::to_string(W()) + " x " + std::to_string(H()), "Arial", 10, k, false, col.Border);
+            c.Text(x[0] + 3, y, (Short_Text() << W() << " x " << H()).View(), "Arial", 10, k, false, col.Border);
             if (in.Vcc_Present) {
                 char buf[64];
                 const int64_t v = in.Vcc_10mV;
@@ -407,63 +436,84 @@ struct Screen_Painter {
                               static_cast<long long>((v < 0 ? -v : v) % 100));
                 c.Text(x[1], y, buf, "Arial", 10, k, false, col.Border);
             }
-            c.Text(x[3], y, CRC_Errors(ru) + std::to_string(in.CRC_Errors_PS), "Arial", 10, k, false, col.Border);
+            c.Text(x[3], y, (Short_Text() << CRC_Errors(ru) << in.CRC_Errors_PS).View(), "Arial", 10, k, false,
+                   col.Border);
         }
     }
 
     // --- caption and generator labels ----------------------------------------
+    // The strings of r are written in place, so that their storage is
+    // reused from one redraw to the next.
     void Fill_Result(Screen_Result& r) {
         using namespace display_text;
         const bool ru = s.Russian;
-        std::string cap = in.Program_Name + " ";
+        std::string& cap = r.Caption;
+        cap.assign(in.Program_Name);
+        cap += ' ';
         if (s.Debug_Mode) {
             const int n = in.Version;
-            cap += std::to_string(n / 100) + "." + std::to_string((n / 10) % 10) + std::to_string(n % 10);
+            cap += (Short_Text() << n / 100 << '.' << (n / 10) % 10 << n % 10).View();
         }
         const bool bg_exists = BG_Exists(bg);
         if (main.From_File) {
-            cap += " - " + st.Data_File_Name;
+            cap += " - ";
+            cap += st.Data_File_Name;
         } else if (bg.From_File || bg_exists) {
-            cap += main.Info.Frame_Count != 0 ? " -  " + std::to_string(main.Info.Frame_No) : std::string(" - ...");
+            if (main.Info.Frame_Count != 0)
+                cap += (Short_Text() << " -  " << main.Info.Frame_No).View();
+            else
+                cap += " - ...";
         }
-        if (bg.From_File)
-            cap += "  //  " + st.BG_File_Name;
-        else if (bg_exists)
-            cap += "  //  " + std::string(" ") + std::to_string(bg.Info.Frame_No);
-        r.Caption = cap;
+        if (bg.From_File) {
+            cap += "  //  ";
+            cap += st.BG_File_Name;
+        } else if (bg_exists) {
+            cap += (Short_Text() << "  //  " << ' ' << bg.Info.Frame_No).View();
+        }
 
         r.Panel_Color = col.Border;
         r.Label_Mod_Visible = s.Mod();
         r.Label_Pulse_Visible = s.Pulse();
         r.Label_Font_Color = s.Gen_On ? col.Signal : Blend_Color(col.Signal, col.Border, 3);
         const double gen_freq = static_cast<double>(p.Gen_Freq);
+        Short_Text f, mod, pulse;
         if (s.Sweep()) {
-            r.Label_F = Format_Value(gen_freq * 0.1, Kind_Frequency, -5) + "   ...   " +
-                        Format_Value((gen_freq + static_cast<double>(p.Sweep_Span)) * 0.1, Kind_Frequency, -5);
+            f << Val(gen_freq * 0.1, Kind_Frequency, -5) << "   ...   "
+              << Val((gen_freq + static_cast<double>(p.Sweep_Span)) * 0.1, Kind_Frequency, -5);
         } else if (s.Pulse()) {
             const double per = static_cast<double>(p.Pulse_Period), wid = static_cast<double>(p.Pulse_Width);
-            r.Label_F = Format_Value(wid * 10, Kind_Time, -3) + "  /  " + Format_Value(per * 10, Kind_Time, -3);
-            r.Label_Pulse = p.Pulse_Period != 0 ? Format_Fixed(wid * 100 / per, 3) + " %  " : std::string("...    ");
-            r.Label_Pulse += (p.Pulse_Period != 0 && p.Pulse_Width != 0 && p.Pulse_Period != p.Pulse_Width)
-                                 ? F_Is(ru) + Format_Value(1e8 / per, Kind_Frequency, -5)
-                                 : F_Is(ru) + std::string("...");
+            f << Val(wid * 10, Kind_Time, -3) << "  /  " << Val(per * 10, Kind_Time, -3);
+            if (p.Pulse_Period != 0)
+                pulse << Fixed_Text{wid * 100 / per, 3} << " %  ";
+            else
+                pulse << "...    ";
+            pulse << F_Is(ru);
+            if (p.Pulse_Period != 0 && p.Pulse_Width != 0 && p.Pulse_Period != p.Pulse_Width)
+                pulse << Val(1e8 / per, Kind_Frequency, -5);
+            else
+                pulse << "...";
         } else if (s.Mod() || s.Gen_Range != Gen_10uS_Noise) {
-            r.Label_F = Format_Value(gen_freq * 0.1, Kind_Frequency, gen_freq >= 1e8 ? -6 : -5);
+            f << Val(gen_freq * 0.1, Kind_Frequency, gen_freq >= 1e8 ? -6 : -5);
             if (s.Mod()) {
-                const std::string fmod = Fmod(ru) + Format_Value(Mod_Freq_Hz(s), Kind_Frequency, -3);
                 if (Mod_Is_FM(s))
-                    r.Label_Mod = Dev(ru) + Format_Value(Dev_Freq_Hz(s), Kind_Frequency, -3) + fmod;
+                    mod << Dev(ru) << Val(Dev_Freq_Hz(s), Kind_Frequency, -3);
                 else
-                    r.Label_Mod = K(ru) + Format_Fixed(Mod_Depth_Percent(s), 1) + "%" + fmod;
+                    mod << K(ru) << Fixed_Text{Mod_Depth_Percent(s), 1} << '%';
+                mod << Fmod(ru) << Val(Mod_Freq_Hz(s), Kind_Frequency, -3);
             }
         } else {
-            r.Label_F = Noise(ru);
+            f << Noise(ru);
         }
-        r.Label_V = Format_Value((511.0 - s.Ampl) * 2 * 4000, Kind_Voltage, -4);
+        r.Label_F.assign(f.View());
+        r.Label_Mod.assign(mod.View());
+        r.Label_Pulse.assign(pulse.View());
+        Short_Text v;
+        v << Val((511.0 - s.Ampl) * 2 * 4000, Kind_Voltage, -4);
+        r.Label_V.assign(v.View());
     }
 
-    Screen_Result Run() {
-        Screen_Result r;
+    // Every member of r is written.
+    void Run(Screen_Result& r) {
         time_div_ns = p.Time_Div_ns != 0 ? p.Time_Div_ns : 1;
         volts_div_uv = p.Volts_Div_uV;
         const Frame_Info& f = main.Info;
@@ -528,16 +578,22 @@ struct Screen_Painter {
         Draw_Zero_Arrow(s.Zero_Level, col.Signal);
         // 19. The caller copies the bitmap; 20. caption and labels.
         Fill_Result(r);
-        return r;
     }
 };
 
 }  // namespace
 
+void Screen_Renderer::Draw_Screen(Canvas& c, const Frame_Data& main, const Frame_Data& bg, const Scope_Settings& s,
+                                  const Device_Params& p, const Screen_Inputs& in, Screen_Result& out) {
+    Screen_Painter painter{c, main, bg, s, p, in, State, trace_, fft_, State.Geo, s.Colors};
+    painter.Run(out);
+}
+
 Screen_Result Screen_Renderer::Draw_Screen(Canvas& c, const Frame_Data& main, const Frame_Data& bg,
                                            const Scope_Settings& s, const Device_Params& p, const Screen_Inputs& in) {
-    Screen_Painter painter{c, main, bg, s, p, in, State, trace_, fft_, State.Geo, s.Colors};
-    return painter.Run();
+    Screen_Result r;
+    Draw_Screen(c, main, bg, s, p, in, r);
+    return r;
 }
 
 }  // namespace tovan

@@ -4,6 +4,7 @@
 // canvas from the frame data, the settings record and the view state.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/tovan1_version.h"
 #include "display/canvas.h"
@@ -26,7 +27,7 @@ struct Screen_Inputs {
     bool Activity_Flag = false;  // taken (and cleared) by the caller
     bool Run_State = false;
     bool Single_State = false;
-    std::string Program_Name = "Tovan1";
+    std::string_view Program_Name = "Tovan1";  // must outlive the drawing
     int Version = Version_Number;  // shown as 1.62 in debug mode
 };
 
@@ -54,6 +55,10 @@ public:
     Screen_Result Draw_Screen(Canvas& c, const Frame_Data& main, const Background_Frame& bg,
                               const Scope_Settings& s, const Device_Params& p,
                               const Screen_Inputs& in);
+    // The same into a result kept by the caller: its strings keep their
+    // storage, so that a redraw in the steady state allocates nothing.
+    void Draw_Screen(Canvas& c, const Frame_Data& main, const Background_Frame& bg, const Scope_Settings& s,
+                     const Device_Params& p, const Screen_Inputs& in, Screen_Result& out);
 
     const FFT_Analyser& FFT() const { return fft_; }
 

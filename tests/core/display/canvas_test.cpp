@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "display_test_util.h"
 
@@ -237,6 +240,73 @@ TEST(Canvas_Cached, RedrawsEqualPlainDrawing) {
                 }
             }
             ASSERT_EQ(live, plain) << w << "x" << h << " round " << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovan
+
+namespace tovan {
+namespace {
+
+// A canvas with a cache lays texts out from the kept glyphs of their
+// characters. Whatever the text, its pixels must be those QPainter sets
+// drawing the whole text: read-outs (numbers, units, names, both
+// languages) in both faces at several heights, at positions that cut
+// tiles, with and without their cell filled, over texts drawn before; and
+// texts that cannot be laid out so (ligatures, accents made of combining
+// marks, a tab, bytes that are not UTF-8, right-to-left letters), which
+// the painter draws.
+TEST(Canvas_Cached, TextsFromKeptGlyphsEqualWholeTexts) {
+    std::mt19937 rng(3);
+    const auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const char* const names[] = {"Vp-p = ", "Vdc = ", "Fin = ", "FPS = ", " (Lost = ", "dT = ", "1/dT = ",
+                                 "Fsmpl = ", "Smpl = 2 x ", "Div = ", "Trig. ", "     N = ", "Span ", "ERR_CRC_PS = ",
+                                 "Vcc = ", "\xD0\x9F\xD0\xB8\xD0\xBA = ", "", "", ""};
+    const char* const units[] = {" mV", " V", " KV", " nS", " uS", " mS", " S", " Hz", " KHz", " MHz", " GHz",
+                                 " mHz", "/Div", " dBV", " dBm (600 ohm)", "    p.d.", ")", "", ""};
+    const char* const whole[] = {
+        "        \xD0\x9D\xD0\xB5\xD0\xB4\xD0\xBE\xD1\x81\xD1\x82\xD0\xB0\xD1\x82\xD0\xBE\xD1\x87\xD0\xBD\xD0\xBE "
+        "\xD0\xBE\xD1\x82\xD1\x81\xD1\x87\xD0\xB5\xD1\x82\xD0\xBE\xD0\xB2.",
+        "Sampling  must  be  Normal  for  FFT.", "Noise (uniform spectrum 0..10 MHz)", "AVAT Wo Ty L' \"Yo\" r, f.",
+        "\xE2\x82\xAC 5 \xC2\xB5S 10 \xCE\xA9 3 \xE2\x80\xB0 \xE2\x80\x94 \xC2\xB0",
+        "fi fl ffi ffl office", "e\xCC\x81t\xC3\xA9", "a\tb", "\xFF\xFE 1.0 V", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12",
+        "x\xE2\x80\x8Dy"};
+    for (const int h : {10, 13, 17}) {
+        for (const char* face : {"MS Sans Serif", "Arial"}) {
+            Canvas_Cache cache;
+            QImage live = Make_Screen_Image(333, 90);
+            live.fill(0xFF000000u);
+            for (int round = 0; round < 150; ++round) {
+                std::vector<std::string> texts;
+                for (int k = rnd(1, 6); k > 0; --k) {
+                    std::string t;
+                    if (rnd(0, 9) == 0) {
+                        t = whole[rnd(0, static_cast<int>(std::size(whole)) - 1)];
+                    } else {
+                        t = names[rnd(0, static_cast<int>(std::size(names)) - 1)];
+                        if (rnd(0, 3) == 0) t += '-';
+                        for (int d = rnd(1, 7); d > 0; --d) {
+                            t += static_cast<char>('0' + rnd(0, 9));
+                            if (rnd(0, 4) == 0) t += '.';
+                        }
+                        t += units[rnd(0, static_cast<int>(std::size(units)) - 1)];
+                    }
+                    texts.push_back(t);
+                }
+                QImage plain = live.copy();
+                {
+                    Image_Canvas a(live, &cache), b(plain);
+                    for (const std::string& t : texts) {
+                        const int x = rnd(-20, 320), y = rnd(-10, 80);
+                        const uint32_t colour = rnd(0, 1) ? 0x00FF00u : 0x20A0F0u;
+                        const bool opaque = rnd(0, 1) == 1;
+                        for (Image_Canvas* cv : {&a, &b}) cv->Text(x, y, t, face, h, colour, opaque, 0x402000u);
+                    }
+                }
+                ASSERT_EQ(live, plain) << face << " " << h << " round " << round;
+            }
         }
     }
 }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace tovan {
 namespace {
@@ -56,6 +62,71 @@ INSTANTIATE_TEST_SUITE_P(
         Format_Case{1e6, Kind_Time, 3, "1.000 mS"},
         Format_Case{std::numeric_limits<double>::infinity(), Kind_Time, 0, "..."},
         Format_Case{std::nan(""), Kind_Frequency, -3, "..."}));
+
+// The formatter as it was written with std::string, kept as the reference
+// of the one that writes into a Short_Text without the heap.
+std::string Reference_Fixed(double x, int decimals) {
+    if (!std::isfinite(x)) return "...";
+    decimals = std::clamp(decimals, 0, 15);
+    char buf[64];
+    if (std::fabs(x) >= 1e15) {
+        std::snprintf(buf, sizeof buf, "%.15g", x);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+    std::string d;
+    const char* q = buf;
+    for (; *q && *q != 'e'; ++q)
+        if (*q >= '0' && *q <= '9') d += *q;
+    const int exp10 = *q == 'e' ? std::atoi(q + 1) : 0;
+    const int keep = exp10 + 1 + decimals;
+    std::string n;
+    if (keep >= static_cast<int>(d.size())) {
+        n = d + std::string(static_cast<size_t>(keep) - d.size(), '0');
+    } else if (keep >= 0) {
+        n = d.substr(0, static_cast<size_t>(keep));
+        if (d[static_cast<size_t>(keep)] >= '5') {
+            int i = static_cast<int>(n.size()) - 1;
+            for (; i >= 0 && n[static_cast<size_t>(i)] == '9'; --i) n[static_cast<size_t>(i)] = '0';
+            if (i >= 0)
+                ++n[static_cast<size_t>(i)];
+            else
+                n.insert(n.begin(), '1');
+        }
+    }
+    const size_t first = n.find_first_not_of('0');
+    n = first == std::string::npos ? std::string() : n.substr(first);
+    const bool negative = x < 0 && !n.empty();
+    if (n.size() < static_cast<size_t>(decimals) + 1) n.insert(0, static_cast<size_t>(decimals) + 1 - n.size(), '0');
+    if (decimals > 0) n.insert(n.size() - static_cast<size_t>(decimals), 1, '.');
+    return negative ? "-" + n : n;
+}
+
+TEST(Format_Fixed, SameTextAsTheStringFormatter) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-22, 18), decimals(-1, 16);
+    const double specials[] = {0.0, -0.0, 0.5, 0.05, 0.005, 9.995, 99.995, 999999.5, 1e15, -1e15, 999999999999999.9,
+                               1e-300, 1e300, -2.5, 0.000049999999999};
+    for (const double x : specials)
+        for (int d = -1; d <= 16; ++d) ASSERT_EQ(Format_Fixed(x, d), Reference_Fixed(x, d)) << x << " " << d;
+    for (int i = 0; i < 200000; ++i) {
+        double x = mantissa(rng) * std::pow(10.0, exponent(rng));
+        if (i % 7 == 0) x = std::round(x * 1000) / 1000 + 0.0005;  // decimal ties
+        const int d = decimals(rng);
+        ASSERT_EQ(Format_Fixed(x, d), Reference_Fixed(x, d)) << x << " " << d;
+    }
+}
+
+TEST(Short_Text, PartsInOrderAndCutAtItsCapacity) {
+    Short_Text t;
+    t << "Vp-p = " << Value_Text{62500, Kind_Voltage, -4} << ' ' << -42 << ' ' << uint32_t{7} << Fixed_Text{1.005, 2};
+    EXPECT_EQ(t.View(), "Vp-p = 62.50 mV -42 71.01");
+    Short_Text full;
+    for (int i = 0; i < 100; ++i) full << "abc";
+    EXPECT_EQ(full.Size(), Short_Text::Capacity);
+    EXPECT_EQ(full.View().substr(0, 6), "abcabc");
+}
 
 }  // namespace
 }  // namespace tovan

@@ -247,6 +247,26 @@ double Signal_Model::Unit_Wave(double p) const {
     }
 }
 
+bool Signal_Model::Unit_Positive(double p) const {
+    switch (base_) {
+        case 0: return p > 0.0 && p < 0.5;  // the sine's sign, zero at 0 and 1/2
+        case 1: return p > 0.5;
+        case 2: return p < 0.5;
+        case 3: return p < 0.5;
+        case 4: return p > 0.25 && p < 0.75;
+        default: return false;
+    }
+}
+
+bool Signal_Model::Ext_Level(int64_t t) const {
+    switch (kind_) {
+        case Gen_Kind::Wave:
+        case Gen_Kind::Sweep:
+        case Gen_Kind::FM: return ampl_ > 0.0 && Unit_Positive(Phase(t));
+        default: return Gen_Volts(t) > 0.0;
+    }
+}
+
 void Signal_Model::Unit_Range(double a, double span, double& umin, double& umax) const {
     if (base_ == 0) {
         Sine_Range(a, span, umin, umax);
@@ -362,9 +382,8 @@ void Signal_Model::Prepare_Peak(uint64_t ticks) {
     extreme_n_ = ticks;
 }
 
-double Signal_Model::Noise_Extreme(int64_t t, uint64_t n) const {
+double Signal_Model::Noise_Extreme(uint64_t h, uint64_t n) const {
     if (cal_.noise_codes <= 0.0) return 0.0;
-    const uint64_t h = Mix64(seed_ ^ 0x70656B ^ (static_cast<uint64_t>(t) * 0x9E3779B97F4A7C15ull));
     if (extremes_ && n == extreme_n_) return (*extremes_)[h >> 56];
     return Extreme_Quantile((static_cast<double>(h >> 11) + 0.5) * (1.0 / 9007199254740992.0), n);
 }
@@ -478,8 +497,10 @@ void Signal_Model::Code_Range(int64_t t, uint64_t ticks, uint8_t& lo, uint8_t& h
     }
     double vmin, vmax;
     Volts_Range(t, ticks, vmin, vmax);
-    lo = To_Code(Volts_To_Code(vmin) - Noise_Extreme(t, ticks));
-    hi = To_Code(Volts_To_Code(vmax) + Noise_Extreme(t + 1, ticks));
+    // One hash gives both ends their draws (its top and its low bits).
+    const uint64_t h = Mix64(seed_ ^ 0x70656B ^ (static_cast<uint64_t>(t) * 0x9E3779B97F4A7C15ull));
+    lo = To_Code(Volts_To_Code(vmin) - Noise_Extreme(h, ticks));
+    hi = To_Code(Volts_To_Code(vmax) + Noise_Extreme(h << 8 | h >> 56, ticks));
     if (lo > hi) std::swap(lo, hi);
 }
 

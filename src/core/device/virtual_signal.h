@@ -86,8 +86,9 @@ public:
     double Gen_Volts(int64_t t) const;
     void Set_Sweep(int64_t origin, uint64_t divider, uint32_t samples);
 
-    // External-trigger input: the generator output as a logic level.
-    bool Ext_Level(int64_t t) const { return Gen_Volts(t) > 0.0; }
+    // External-trigger input: the generator output as a logic level
+    // (Gen_Volts(t) > 0, told from the phase where the waveform allows).
+    bool Ext_Level(int64_t t) const;
 
     // ADC code (0..254) of the sample taken at tick t.
     uint8_t Code(int64_t t) const;
@@ -148,13 +149,14 @@ private:
     };
 
     double Unit_Wave(double phase) const;  // phase in cycles, 0..1
+    bool Unit_Positive(double phase) const;  // Unit_Wave(phase) > 0
     // Range of the unit waveform over the phases [a, a + span], a in [0, 1).
     void Unit_Range(double a, double span, double& umin, double& umax) const;
     double Phase(int64_t t) const;         // carrier phase in cycles, 0..1
     double Noise(int64_t t) const;         // input noise in codes
     // The largest of `n` noise draws (the smallest is its mirror), drawn
-    // from their joint distribution by one hash of t.
-    double Noise_Extreme(int64_t t, uint64_t n) const;
+    // from their joint distribution by `h`, a hash of the tick.
+    double Noise_Extreme(uint64_t h, uint64_t n) const;
     double Extreme_Quantile(double u, uint64_t n) const;
     double Volts_To_Code(double v) const { return zero_code_ + (v - dc_ + offset_v_) * scale_; }
 

@@ -148,7 +148,9 @@ run_fuzzers() {
 
 stage setup scripts/setup.sh
 for flavour in release asan tsan; do
-  stage "$flavour configure" scripts/build.sh --configure-only "$flavour"
+  shards=0
+  [ "$flavour" = release ] || shards=1
+  stage "$flavour configure" env TEST_SHARDS=$shards scripts/build.sh --configure-only "$flavour"
   stage "$flavour build" cmake --build "build/$flavour" -j "$jobs"
   if [ "$flavour" = tsan ]; then
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"

@@ -14,10 +14,9 @@ namespace tovan {
 namespace {
 
 using test_support::Bytes;
+using test_support::E;
 using test_support::Fixture_Frame;
 using test_support::Make_Frame;
-
-constexpr int32_t E = No_Sample;
 
 // Make_Frame: 20 ns per sample, 1000000 uV/div (31.25 mV per code), zero 120.
 const std::string Header = "Oscilloscope data. \r\nTime step = 20.00 nS\r\nVoltage step = 31.25 mV\r\nZero level = 120\r\n\r\n";

@@ -11,6 +11,9 @@
 
 namespace tovan::test_support {
 
+// An empty entry in the fixtures' sample tables.
+constexpr int32_t E = No_Sample;
+
 struct Fixture_Frame {
     const char* name;
     int32_t n;

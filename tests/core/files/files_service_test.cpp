@@ -201,7 +201,7 @@ TEST_F(Files_Fixture, DialogsOfEveryCommandInBothLanguages) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
-struct Reject_Case {
+struct Open_Reject_Case {
     const char* name;
     std::string bytes;  // written to the file; empty name: no file at all
     const char* message_en;
@@ -212,7 +212,7 @@ TEST_F(Files_Fixture, RejectedFileChangesNothing) {
     std::string good = Encode_TVD(*Make_Frame(Fixture_Frame{"peak", 2, 1, 1, {1, 2}, {3, 4}, {4, 28}, {28, 4}}));
     std::string crc = good;
     crc[50] ^= 1;
-    const Reject_Case cases[] = {
+    const Open_Reject_Case cases[] = {
         {"missing", "", "\r\nFile not found.", "\r\nФайл не найден."},
         {"bad magic", "TVX:" + good.substr(4), "\r\nInvalid file format.", "\r\nНеверный формат файла."},
         {"short", good.substr(0, 106), "\r\nInvalid file format.", "\r\nНеверный формат файла."},
@@ -221,7 +221,7 @@ TEST_F(Files_Fixture, RejectedFileChangesNothing) {
     Put_Frame(Normal);
     view.Data_File_Name = "before.tvd";
     const auto before = Live();
-    for (const Reject_Case& c : cases) {
+    for (const Open_Reject_Case& c : cases) {
         for (const bool ru : {false, true}) {
             SCOPED_TRACE(c.name);
             session.Inst().Settings.Russian = ru;

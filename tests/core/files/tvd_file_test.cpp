@@ -20,11 +20,10 @@ namespace tovan {
 namespace {
 
 using test_support::Bytes;
+using test_support::E;
 using test_support::Expected_Header;
 using test_support::Fixture_Frame;
 using test_support::Make_Frame;
-
-constexpr int32_t E = No_Sample;
 
 struct Layout_Case {
     Fixture_Frame frame;
@@ -77,13 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Frames, Tvd_Layout, ::testing::ValuesIn(Layouts), [](co
     return n;
 });
 
-struct Reject_Case {
+struct Tvd_Reject_Case {
     const char* name;
     void (*spoil)(std::string&);
     TVD_Status expected;
 };
 
-const Reject_Case Rejects[] = {
+const Tvd_Reject_Case Rejects[] = {
     {"wrong magic", [](std::string& b) { b[2] = 'X'; }, TVD_Status::Invalid_Format},
     {"byte 4 not 0", [](std::string& b) { b[4] = 1; }, TVD_Status::Invalid_Format},
     {"version not 100", [](std::string& b) { b[5] = 101; }, TVD_Status::Invalid_Format},
@@ -93,7 +92,7 @@ const Reject_Case Rejects[] = {
 };
 
 TEST(Tvd_Loader, RejectsAndLeavesTheTargetAlone) {
-    for (const Reject_Case& c : Rejects) {
+    for (const Tvd_Reject_Case& c : Rejects) {
         SCOPED_TRACE(c.name);
         std::string bytes = Encode_TVD(*Make_Frame(Layouts[0].frame));
         c.spoil(bytes);

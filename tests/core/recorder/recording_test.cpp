@@ -18,16 +18,37 @@ using namespace rec_test;
 using namespace std::chrono_literals;
 using test_support::Scripted_Prompts;
 
+// The device time a case records, the second at which the scroll speed
+// changes (-1: never) and the least the file then holds.
+struct Recording_Span {
+    int seconds;
+    int change_at;
+    size_t min_bytes;
+};
+
 struct Recording_Case {
     const char* name;
     int time_div;   // index of the time step
     int smpl_n;     // record length index
     bool peak;
     std::chrono::milliseconds step;  // device time per round
-    int seconds;                     // device time recorded
-    int change_at;                   // second at which the speed changes (-1: never)
-    size_t min_bytes;
+    Recording_Span full;
+    // Under the sanitizers, which run these cases five to twenty times
+    // slower, a shorter span (TOVAN_TEST_SHORT_SPANS) that still passes what
+    // the full one passes: the first frame, which gives only the position;
+    // ring wraps (the ring lasts 1 s at the fastest rate, 100 s at 10 s/div
+    // and 200 s at 20 s/div); the speed change after a wrap, so that the new
+    // configuration's first frame brings the whole ring; and ring wraps after
+    // it. The least size keeps the full span's ratio. gcov shows the same
+    // lines and branches of the library code taken for either span.
+    Recording_Span shortened;
 };
+
+#ifdef TOVAN_TEST_SHORT_SPANS
+constexpr bool Short_Spans = true;
+#else
+constexpr bool Short_Spans = false;
+#endif
 
 void PrintTo(const Recording_Case& c, std::ostream* os) { *os << c.name; }
 
@@ -83,6 +104,7 @@ protected:
 
 TEST_P(Recording, FileEqualsTheSamplesSentAfterTheFirstFrame) {
     const Recording_Case& c = GetParam();
+    const Recording_Span& span = Short_Spans ? c.shortened : c.full;
     Scope_Settings& st = s->Inst().Settings;
     st.Time_Div = c.time_div;
     st.Smpl_N = c.smpl_n;
@@ -96,8 +118,8 @@ TEST_P(Recording, FileEqualsTheSamplesSentAfterTheFirstFrame) {
     rec->Open_Window();
     rec->Start();
     ASSERT_TRUE(rec->Recording());
-    const auto rounds = std::chrono::milliseconds(c.seconds * 1000) / c.step;
-    const auto change = c.change_at < 0 ? -1 : std::chrono::milliseconds(c.change_at * 1000) / c.step;
+    const auto rounds = std::chrono::milliseconds(span.seconds * 1000) / c.step;
+    const auto change = span.change_at < 0 ? -1 : std::chrono::milliseconds(span.change_at * 1000) / c.step;
     for (long long r = 0; r < rounds; ++r) {
         if (r == change) {
             st.Time_Div = c.time_div - 1;  // slower: twice the interval
@@ -110,7 +132,7 @@ TEST_P(Recording, FileEqualsTheSamplesSentAfterTheFirstFrame) {
 
     const std::string file = Read(dir.File("recorder.bin"));
     EXPECT_EQ(rec->Rec_Bytes(), file.size());
-    EXPECT_GE(file.size(), c.min_bytes);
+    EXPECT_GE(file.size(), span.min_bytes);
     const Virtual_Instrument::Scroll_Record sent = vi->Scroll_Samples();
     // The file is the run of frames from the one after the first the
     // recording saw: it starts and ends at frame boundaries.
@@ -137,10 +159,10 @@ constexpr int Time_Step_20S = 0;
 INSTANTIATE_TEST_SUITE_P(
     Rates, Recording,
     ::testing::Values(
-        Recording_Case{"Fastest", Time_Step_100mS, 3, false, 200ms, 400, -1, 3'000'000},
-        Recording_Case{"FastestPeakSpeedChanged", Time_Step_100mS, 3, true, 200ms, 60, 25, 300'000},
-        Recording_Case{"Slowest", Time_Step_20S, 0, false, 1000ms, 700, -1, 3000},
-        Recording_Case{"SlowestPeakSpeedChanged", Time_Step_20S + 1, 0, true, 1000ms, 700, 300, 2000}),
+        Recording_Case{"Fastest", Time_Step_100mS, 3, false, 200ms, {400, -1, 3'000'000}, {40, -1, 300'000}},
+        Recording_Case{"FastestPeakSpeedChanged", Time_Step_100mS, 3, true, 200ms, {60, 25, 300'000}, {20, 8, 100'000}},
+        Recording_Case{"Slowest", Time_Step_20S, 0, false, 1000ms, {700, -1, 3000}, {250, -1, 1000}},
+        Recording_Case{"SlowestPeakSpeedChanged", Time_Step_20S + 1, 0, true, 1000ms, {700, 300, 2000}, {350, 150, 1000}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -932,13 +932,13 @@ TEST(VirtualFaults, PortResetKeepsTheFpga) {
 // ---------------------------------------------------------------------------
 // trigger search
 
-struct Search_Case {
+struct Shortcut_Case {
     const char* name;
     std::function<void(Scope_Settings&)> set;
 };
-void PrintTo(const Search_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Shortcut_Case& c, std::ostream* os) { *os << c.name; }
 
-class SearchShortcuts : public ::testing::TestWithParam<Search_Case> {};
+class SearchShortcuts : public ::testing::TestWithParam<Shortcut_Case> {};
 
 // The search steps over stretches of the signal that cannot fire the
 // comparator. Stepping over one that could would move or drop frames:
@@ -966,44 +966,44 @@ TEST_P(SearchShortcuts, SendTheBytesOfASearchThatLooksAtEveryPoint) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, SearchShortcuts,
     ::testing::Values(
-        Search_Case{"SineRising", [](Scope_Settings&) {}},
-        Search_Case{"SineFallingPeakDetect",
+        Shortcut_Case{"SineRising", [](Scope_Settings&) {}},
+        Shortcut_Case{"SineFallingPeakDetect",
                     [](Scope_Settings& s) {
                         s.Trig_Edge = true;
                         s.Smpl_PeakDet = true;
                         s.Time_Div = Time_Step_1mS + 2;
                     }},
-        Search_Case{"SinePeakDetectSlow",  // points span several periods
+        Shortcut_Case{"SinePeakDetectSlow",  // points span several periods
                     [](Scope_Settings& s) {
                         s.Smpl_PeakDet = true;
                         s.Time_Div = Time_Step_1mS - 1;
                         s.Gen_Range = Gen_100K_100mS;
                         s.F_fast = 900;  // 90 kHz: the search looks at every point
                     }},
-        Search_Case{"ExternalSource",
+        Shortcut_Case{"ExternalSource",
                     [](Scope_Settings& s) {
                         s.Trig_Ext = true;
                         s.ExtTrig = true;
                         s.Time_Div = Time_Step_1mS + 5;
                     }},
-        Search_Case{"TriangleThirdEdge",
+        Shortcut_Case{"TriangleThirdEdge",
                     [](Scope_Settings& s) {
                         s.Gen_Wave = Wave_Trian;
                         s.Trig_N = 3;
                         s.Time_Div = Time_Step_1mS + 6;
                     }},
-        Search_Case{"RampNearItsTop",
+        Shortcut_Case{"RampNearItsTop",
                     [](Scope_Settings& s) {
                         s.Gen_Wave = Wave_Up_Trian;
                         s.Trig_Level = 190.0;
                     }},
-        Search_Case{"SquareFallingPeakDetect",
+        Shortcut_Case{"SquareFallingPeakDetect",
                     [](Scope_Settings& s) {
                         s.Gen_Wave = Wave_Rect;
                         s.Trig_Edge = true;
                         s.Smpl_PeakDet = true;
                     }},
-        Search_Case{"Pulses",
+        Shortcut_Case{"Pulses",
                     [](Scope_Settings& s) {
                         s.Gen_Mode_Button = Gen_Mode_Sel::Pulse;
                         s.Gen_Range = Gen_1M_10mS;  // 10 us steps
@@ -1011,7 +1011,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.F_slow = 400;
                         s.Time_Div = Time_Step_1mS + 3;
                     }},
-        Search_Case{"PulsesPeakDetect",
+        Shortcut_Case{"PulsesPeakDetect",
                     [](Scope_Settings& s) {
                         s.Gen_Mode_Button = Gen_Mode_Sel::Pulse;
                         s.Gen_Range = Gen_1M_10mS;
@@ -1019,7 +1019,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.F_slow = 250;
                         s.Smpl_PeakDet = true;
                     }},
-        Search_Case{"Sweep", [](Scope_Settings& s) {
+        Shortcut_Case{"Sweep", [](Scope_Settings& s) {
                         s.Gen_Mode_Button = Gen_Mode_Sel::Sweep;
                         s.F_slow = 300;
                     }}),

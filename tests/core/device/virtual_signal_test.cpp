@@ -11,10 +11,10 @@
 namespace tovan {
 namespace {
 
-constexpr uint64_t Seed = 11;
-constexpr double Ticks_Per_Second = 1e8;
+constexpr uint64_t Model_Seed = 11;
+constexpr double Model_Ticks_Per_Second = 1e8;
 
-uint64_t Phase_Step(double hz) { return static_cast<uint64_t>(std::llround(hz / Ticks_Per_Second * 1099511627776.0)); }
+uint64_t Model_Phase_Step(double hz) { return static_cast<uint64_t>(std::llround(hz / Model_Ticks_Per_Second * 1099511627776.0)); }
 
 TEST(SinTurns, AgreesWithAPreciseSineToAFewUnitsInTheLastPlace) {
     // Reference in extended precision where the platform has it.
@@ -36,7 +36,7 @@ TEST(SinTurns, AgreesWithAPreciseSineToAFewUnitsInTheLastPlace) {
 }
 
 // A generator set-up on the 1 V/div input range (DC), 2.392 V amplitude.
-Signal_Setup Setup(uint8_t mode, uint64_t word1, uint64_t word2 = 0, uint32_t mod_word = 0) {
+Signal_Setup Model_Setup(uint8_t mode, uint64_t word1, uint64_t word2 = 0, uint32_t mod_word = 0) {
     Signal_Setup s;
     s.gen_mode = mode;
     s.word1 = word1;
@@ -47,7 +47,7 @@ Signal_Setup Setup(uint8_t mode, uint64_t word1, uint64_t word2 = 0, uint32_t mo
     return s;
 }
 
-struct Range_Case {
+struct Volts_Range_Case {
     const char* name;
     Signal_Setup setup;
     bool sweeping;      // a sweep started at tick 0, 10 ticks a sample, 2500 samples
@@ -55,16 +55,16 @@ struct Range_Case {
     double slope;       // most change of the unit waveform per cycle (0: not checked for tightness)
     uint64_t max_ticks = 60'000;  // the noise's range is exact only over a few dozen values
 };
-void PrintTo(const Range_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Volts_Range_Case& c, std::ostream* os) { *os << c.name; }
 
-class VoltsRange : public ::testing::TestWithParam<Range_Case> {};
+class VoltsRange : public ::testing::TestWithParam<Volts_Range_Case> {};
 
 // The range over an interval must hold every sample in it, and (where the
 // waveform's course is known exactly) come within one tick's change of
 // the samples' own extremes.
 TEST_P(VoltsRange, HoldsEverySampleAndLittleMore) {
-    const Range_Case& c = GetParam();
-    Signal_Model m(c.setup, Device_Calibration{}, Seed);
+    const Volts_Range_Case& c = GetParam();
+    Signal_Model m(c.setup, Device_Calibration{}, Model_Seed);
     if (c.sweeping) m.Set_Sweep(0, 10, 2500);
     const double ampl = m.Amplitude();
     for (uint64_t ticks : {5ull, 37ull, 300ull, 1000ull, 60'000ull}) {
@@ -91,40 +91,40 @@ TEST_P(VoltsRange, HoldsEverySampleAndLittleMore) {
     }
 }
 
-constexpr double F1k = 1e3 / Ticks_Per_Second;       // turns per tick at 1 kHz
-constexpr double F170k = 170e3 / Ticks_Per_Second;
+constexpr double Model_F1k = 1e3 / Model_Ticks_Per_Second;       // turns per tick at 1 kHz
+constexpr double Model_F170k = 170e3 / Model_Ticks_Per_Second;
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, VoltsRange,
     ::testing::Values(
-        Range_Case{"Sine1k", Setup(0, Phase_Step(1e3)), false, F1k, 2 * std::numbers::pi},
-        Range_Case{"Sine170k", Setup(0, Phase_Step(170e3)), false, F170k, 2 * std::numbers::pi},
-        Range_Case{"RampUp", Setup(1, Phase_Step(170e3)), false, F170k, 2.0},
-        Range_Case{"RampDown", Setup(2, Phase_Step(170e3)), false, F170k, 2.0},
-        Range_Case{"Square", Setup(3, Phase_Step(170e3)), false, F170k, 1e-9},
-        Range_Case{"Triangle", Setup(4, Phase_Step(170e3)), false, F170k, 4.0},
-        Range_Case{"Sweep", Setup(0x08, Phase_Step(1e3), 5000), true, F1k + 5000 * 2500 * 0x1p-40,
+        Volts_Range_Case{"Sine1k", Model_Setup(0, Model_Phase_Step(1e3)), false, Model_F1k, 2 * std::numbers::pi},
+        Volts_Range_Case{"Sine170k", Model_Setup(0, Model_Phase_Step(170e3)), false, Model_F170k, 2 * std::numbers::pi},
+        Volts_Range_Case{"RampUp", Model_Setup(1, Model_Phase_Step(170e3)), false, Model_F170k, 2.0},
+        Volts_Range_Case{"RampDown", Model_Setup(2, Model_Phase_Step(170e3)), false, Model_F170k, 2.0},
+        Volts_Range_Case{"Square", Model_Setup(3, Model_Phase_Step(170e3)), false, Model_F170k, 1e-9},
+        Volts_Range_Case{"Triangle", Model_Setup(4, Model_Phase_Step(170e3)), false, Model_F170k, 4.0},
+        Volts_Range_Case{"Sweep", Model_Setup(0x08, Model_Phase_Step(1e3), 5000), true, Model_F1k + 5000 * 2500 * 0x1p-40,
                    2 * std::numbers::pi},
-        Range_Case{"PulseNarrow", Setup(0x10, 999, 3), false, 0, 1e-9},
-        Range_Case{"PulseWide", Setup(0x10, 70, 69), false, 0, 1e-9},
-        Range_Case{"FM", Setup(0x18, Phase_Step(170e3), 2000, 30000), false, 0, 0},
-        Range_Case{"AM", Setup(0x23, Phase_Step(170e3), 40000, 30000), false, 0, 0},
-        Range_Case{"NoiseShort", Setup(0x28, 0), false, 0, 0, 300}),
+        Volts_Range_Case{"PulseNarrow", Model_Setup(0x10, 999, 3), false, 0, 1e-9},
+        Volts_Range_Case{"PulseWide", Model_Setup(0x10, 70, 69), false, 0, 1e-9},
+        Volts_Range_Case{"FM", Model_Setup(0x18, Model_Phase_Step(170e3), 2000, 30000), false, 0, 0},
+        Volts_Range_Case{"AM", Model_Setup(0x23, Model_Phase_Step(170e3), 40000, 30000), false, 0, 0},
+        Volts_Range_Case{"NoiseShort", Model_Setup(0x28, 0), false, 0, 0, 300}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
-struct Bin_Case {
+struct Phase_Bin_Case {
     const char* name;
     Signal_Setup setup;
 };
-void PrintTo(const Bin_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Phase_Bin_Case& c, std::ostream* os) { *os << c.name; }
 
-class PhaseBins : public ::testing::TestWithParam<Bin_Case> {};
+class PhaseBins : public ::testing::TestWithParam<Phase_Bin_Case> {};
 
 // The trigger search steps over bins on the strength of these bounds: a
 // sample outside its bin's codes, or a level the bin says cannot be,
 // would let it miss a trigger.
 TEST_P(PhaseBins, HoldEverySampleOfTheirStretch) {
-    Signal_Model m(GetParam().setup, Device_Calibration{}, Seed);
+    Signal_Model m(GetParam().setup, Device_Calibration{}, Model_Seed);
     m.Prepare_Bins();
     ASSERT_TRUE(m.Has_Bins());
     for (uint64_t i = 0; i < 300000; ++i) {
@@ -153,14 +153,14 @@ TEST_P(PhaseBins, HoldEverySampleOfTheirStretch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, PhaseBins,
-    ::testing::Values(Bin_Case{"Sine", Setup(0, Phase_Step(1e3))}, Bin_Case{"RampUp", Setup(1, Phase_Step(3.3e3))},
-                      Bin_Case{"RampDown", Setup(2, Phase_Step(3.3e3))},
-                      Bin_Case{"Square", Setup(3, Phase_Step(12.5e3))},
-                      Bin_Case{"Triangle", Setup(4, Phase_Step(12.5e3))},
-                      Bin_Case{"SweepBeforeItsStart", Setup(0x08, Phase_Step(1e3), 5000)},
-                      Bin_Case{"PulseLongPeriod", Setup(0x10, 99'999, 7)},
-                      Bin_Case{"PulseShortPeriod", Setup(0x10, 999, 501)},
-                      Bin_Case{"PulseFewTicks", Setup(0x10, 6, 3)}),
+    ::testing::Values(Phase_Bin_Case{"Sine", Model_Setup(0, Model_Phase_Step(1e3))}, Phase_Bin_Case{"RampUp", Model_Setup(1, Model_Phase_Step(3.3e3))},
+                      Phase_Bin_Case{"RampDown", Model_Setup(2, Model_Phase_Step(3.3e3))},
+                      Phase_Bin_Case{"Square", Model_Setup(3, Model_Phase_Step(12.5e3))},
+                      Phase_Bin_Case{"Triangle", Model_Setup(4, Model_Phase_Step(12.5e3))},
+                      Phase_Bin_Case{"SweepBeforeItsStart", Model_Setup(0x08, Model_Phase_Step(1e3), 5000)},
+                      Phase_Bin_Case{"PulseLongPeriod", Model_Setup(0x10, 99'999, 7)},
+                      Phase_Bin_Case{"PulseShortPeriod", Model_Setup(0x10, 999, 501)},
+                      Phase_Bin_Case{"PulseFewTicks", Model_Setup(0x10, 6, 3)}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "gui/features/qt_language_feature.h"
 #include "gui/features/help_feature.h"
 #include "gui/features/recorder_feature.h"
+#include "gui/features/tooltip_feature.h"
 #include "gui/native_path.h"
 #include "gui/single_instance.h"
 #include "i18n/cli_texts.h"
@@ -83,6 +84,14 @@ App::App(std::vector<std::string> args, App_Env env)
     o.initial_russian = Initial_Lang_Russian(locale, true);
     o.unread_russian = Initial_Lang_Russian(locale, false);
     session_ = std::make_unique<tovan::Session>(std::move(o), *prompts_, Make_Session_Hooks());
+    // The window's state file; beside a settings file given with --ini only
+    // where that file could be read or does not exist yet (never beside a
+    // device or a folder named by mistake).
+    const Ini_Load_Failure read = session_->Settings_Read_Failure();
+    if (options_.ini_path.empty() || read == Ini_Load_Failure::None || read == Ini_Load_Failure::Missing)
+        state_path_ = Window_State_Path(options_.ini_path, program_name_);
+    start_state_ = Read_Window_State(state_path_);
+    if (start_state_.markers) start_state_.markers->Put(session_->Inst().Settings);
     bg_service_ = std::make_unique<BG_Service>(*session_, renderer_.State);
     Files_Hooks fh;
     fh.screen_image = [this](bool png) { return Encode_Screen_Image(screen_, png); };
@@ -177,7 +186,10 @@ Main_Window_Hooks App::Make_Hooks() {
         window_->Sync_Controls();
     };
     h.file_menu_opened = [this] { Check_Link(session_->Link(), Inst().State); };
-    h.on_close = [this] { Write_Main_Ini(); };
+    h.on_close = [this] {
+        Write_Main_Ini();
+        Write_Window_State();
+    };
     h.on_exit = [this] { Shutdown(); };
     return h;
 }
@@ -192,6 +204,7 @@ void App::Start(Single_Instance* instance) {
     window_->Add_Feature(std::make_unique<Dialogs_Feature>(*session_, *prompts_, [this] { Write_Main_Ini(); }));
     window_->Add_Feature(std::make_unique<Calibration_Feature>(*session_, renderer_.State, *prompts_));
     window_->Add_Feature(std::make_unique<Recorder_Feature>(*recorder_, *fm_log_, inst));
+    window_->Add_Feature(std::make_unique<Tooltip_Feature>(inst));  // last: every control is there
     qt_prompts_.Set_Parent(window_.get());
     qt_prompts_.Set_Language([this] { return Inst().Settings.Russian; });
     inst.State.Redraw_Request.store(true);
@@ -202,6 +215,7 @@ void App::Start(Single_Instance* instance) {
     timer1_.setInterval(1000);
     QObject::connect(&timer1_, &QTimer::timeout, window_.get(), [this] { Timer1Timer(); });
     timer1_.start();
+    window_->Restore_Placement(start_state_);
     window_->show();
 }
 
@@ -326,6 +340,16 @@ void App::Write_Main_Ini() {
         prompts_->Message_Box(window_text::Settings_Save_Title(ru), Txt_Settings_Not_Saved(ru) + File_Error_Text(err, ru),
                               Prompt_Icon::Error, Prompt_Buttons::Ok);
     }
+}
+
+void App::Write_Window_State() {
+    if (state_path_.empty() || !window_) return;
+    Window_State st = window_->Placement();
+    st.markers = Marker_Positions::Of(Inst().Settings);
+    // Only the window's place is at stake: a file that cannot be written
+    // costs the next start its place, nothing else, and is not worth a
+    // message at every close.
+    (void)tovan::Write_Window_State(state_path_, st, options_.ini_path.empty());
 }
 
 void App::Wait_Serving_Events(int ms) {

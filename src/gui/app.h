@@ -22,6 +22,7 @@
 #include "recorder/fm_log.h"
 #include "recorder/recorder.h"
 #include "session/session.h"
+#include "settings/window_state.h"
 
 namespace tovan {
 
@@ -81,6 +82,9 @@ private:
     Session_Hooks Make_Session_Hooks();
     void Sync_Draw();
     void Write_Main_Ini();
+    // Where the window and the markers were left: kept in a file of its own
+    // (settings/window_state.h), read at start, written at close.
+    void Write_Window_State();
     void Wait_Serving_Events(int ms);
     void Display_Resized(QSize size);
     bool Display_Mouse(QMouseEvent* e);
@@ -107,6 +111,8 @@ private:
     std::unique_ptr<tovan::Recorder> recorder_;
     std::unique_ptr<tovan::FM_Log> fm_log_;
     std::unique_ptr<Main_Window> window_;
+    std::string state_path_;     // empty: no state kept
+    Window_State start_state_;   // as read at start
     QTimer timer1_;
 };
 

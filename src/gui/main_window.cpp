@@ -826,8 +826,9 @@ bool Main_Window::eventFilter(QObject* obj, QEvent* ev) {
 void Main_Window::showEvent(QShowEvent* ev) {
     QMainWindow::showEvent(ev);
     if (first_activation_pending_) {
-        // Once more now that the window has its frame.
-        Center_On_Screen();
+        // Once more now that the window has its frame (unless the window
+        // was put back where the user left it).
+        if (!placement_restored_) Center_On_Screen();
         QTimer::singleShot(0, this, [this] { First_Activation(); });
     }
 }

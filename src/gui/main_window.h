@@ -16,6 +16,7 @@
 #include "app/handoff.h"
 #include "common/prompts.h"
 #include "gui/features/window_feature.h"
+#include "settings/window_state.h"
 
 class QAction;
 class QActionGroup;
@@ -119,6 +120,14 @@ public:
                               const QColor& color, const QColor& panel_color = Qt::black);
     bool Compact() const { return inst_.Settings.Compact; }
 
+    // Where the window was left (size, place and maximised state in the
+    // normal and in the compact view, and which view was on), for the next
+    // start; and putting it back before the window is first shown. A place
+    // off every screen is not taken (the window is centred as usual).
+    // Both in main_window_placement.cpp.
+    Window_State Placement() const;
+    void Restore_Placement(const Window_State& state);
+
     // Handlers (public so that the keyboard, menus and tests share them).
     void Run_Clicked(bool pressed);
     void Single_Clicked(bool pressed);
@@ -165,6 +174,7 @@ private:
     bool first_activation_pending_ = true;
     bool syncing_ = false;
     bool on_top_suspended_ = false;
+    bool placement_restored_ = false;  // the first show keeps the restored place
     bool compact_shown_before_ = false;
     QRect compact_geometry_;  // as compact view was last left
     bool compact_maximized_ = false;

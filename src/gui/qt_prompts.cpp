@@ -73,6 +73,16 @@ private:
 
 Prompt_Answer Qt_Prompts::Message_Box(const std::string& title, const std::string& text, Prompt_Icon icon,
                                       Prompt_Buttons buttons) {
+    return Show_Box(title, text, {}, icon, buttons);
+}
+
+Prompt_Answer Qt_Prompts::Guided_Message_Box(const std::string& title, const std::string& text,
+                                             const std::string& guidance, Prompt_Icon icon, Prompt_Buttons buttons) {
+    return Show_Box(title, text, guidance, icon, buttons);
+}
+
+Prompt_Answer Qt_Prompts::Show_Box(const std::string& title, const std::string& text, const std::string& guidance,
+                                   Prompt_Icon icon, Prompt_Buttons buttons) {
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(parent_.data());
@@ -102,6 +112,11 @@ Prompt_Answer Qt_Prompts::Message_Box(const std::string& title, const std::strin
         details = box.findChild<QPushButton*>();
     }
     box.setText(shown);
+    if (!guidance.empty()) {
+        QString more = QString::fromStdString(guidance);
+        more.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        box.setInformativeText(more);
+    }
     auto caption = [&box](QMessageBox::StandardButton b, const Text_Pair& t, bool r) {
         if (QAbstractButton* button = box.button(b)) button->setText(QString::fromUtf8(t(r)));
     };

@@ -17,6 +17,7 @@ public:
         std::string text;
         Prompt_Icon icon;
         Prompt_Buttons buttons;
+        std::string guidance;  // what followed the text, apart from it (Guided_Message_Box)
     };
 
     std::deque<Prompt_Answer> answers;
@@ -43,13 +44,22 @@ public:
 
     Prompt_Answer Message_Box(const std::string& title, const std::string& text, Prompt_Icon icon,
                               Prompt_Buttons buttons) override {
-        shown.push_back(Shown{title, text, icon, buttons});
+        shown.push_back(Shown{title, text, icon, buttons, {}});
         if (buttons == Prompt_Buttons::Yes_No && !answers.empty()) {
             const Prompt_Answer a = answers.front();
             answers.pop_front();
             return a;
         }
         return buttons == Prompt_Buttons::Yes_No ? unscripted_answer : Prompt_Answer::Ok;
+    }
+
+    // Recorded as the box above with its guidance apart, so that the text
+    // itself reads as it always has.
+    Prompt_Answer Guided_Message_Box(const std::string& title, const std::string& text, const std::string& guidance,
+                                     Prompt_Icon icon, Prompt_Buttons buttons) override {
+        const Prompt_Answer a = Message_Box(title, text, icon, buttons);
+        shown.back().guidance = guidance;
+        return a;
     }
 
     std::optional<std::string> File_Dialog(const File_Dialog_Request& request) override {

@@ -29,6 +29,14 @@ public:
     // Modal message box; texts are UTF-8, lines separated by "\r\n".
     virtual Prompt_Answer Message_Box(const std::string& title, const std::string& text,
                                       Prompt_Icon icon, Prompt_Buttons buttons) = 0;
+    // The same box with guidance after its text: what to check or what to
+    // do next, shown apart from the text itself (the GUI: below it). By
+    // default both go into one text, an empty line between them.
+    virtual Prompt_Answer Guided_Message_Box(const std::string& title, const std::string& text,
+                                             const std::string& guidance, Prompt_Icon icon,
+                                             Prompt_Buttons buttons) {
+        return Message_Box(title, guidance.empty() ? text : text + "\r\n\r\n" + guidance, icon, buttons);
+    }
     // Asks the desktop to show a local document (the user manual) in the
     // program registered for it. False when it could not be handed over;
     // an implementation without a desktop opens nothing.

@@ -1,5 +1,6 @@
 #include "device/open_device.h"
 
+#include "i18n/guidance_texts.h"
 #include "i18n/link_texts.h"
 
 namespace tovan {
@@ -117,9 +118,13 @@ std::string USB_Error_Text(Ft_Status code, bool lang_russian) {
     }
 }
 
+std::string USB_Error_Guidance(Ft_Status code, bool lang_russian) {
+    return code == Ft_Device_Not_Found ? guide_text::USB_Not_Found(lang_russian) : std::string();
+}
+
 void USB_Error_Box(Prompts& prompts, Ft_Status code, bool lang_russian) {
-    prompts.Message_Box(Txt_USB_Error_Title(lang_russian), USB_Error_Text(code, lang_russian),
-                        Prompt_Icon::Error, Prompt_Buttons::Ok);
+    prompts.Guided_Message_Box(Txt_USB_Error_Title(lang_russian), USB_Error_Text(code, lang_russian),
+                               USB_Error_Guidance(code, lang_russian), Prompt_Icon::Error, Prompt_Buttons::Ok);
 }
 
 }  // namespace tovan

@@ -25,7 +25,13 @@ Ft_Status Open_Device(UsbLink& link, Dev_Handle* handle, bool debug_mode, Prompt
 // The message text for a non-zero link status.
 std::string USB_Error_Text(Ft_Status code, bool lang_russian);
 
-// Shows the USB error message for a non-zero status (error icon, OK).
+// What to check after the message, where there is something to say
+// (the device not found: cable, access, another program, --demo); empty
+// otherwise.
+std::string USB_Error_Guidance(Ft_Status code, bool lang_russian);
+
+// Shows the USB error message for a non-zero status (error icon, OK), with
+// its guidance below it.
 void USB_Error_Box(Prompts& prompts, Ft_Status code, bool lang_russian);
 
 }  // namespace tovan

@@ -139,6 +139,10 @@ public:
     Ft_Status Write(Dev_Handle h, const uint8_t* buffer, uint32_t count, uint32_t* written) override;
     Ft_Status Cycle_Port(Dev_Handle h) override;
 
+    // This device's own constants: its zero points and input offset are
+    // what a zero calibration of it finds.
+    const Device_Calibration& Calibration() const { return cal_; }
+
     // --- faults ------------------------------------------------------------
     void Unplug();   // every call fails, the device is not listed, power is gone
     void Replug();   // powered again, listed after re-enumeration; old handles stale

@@ -305,6 +305,7 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXT(fm_log_text, Title);
     TOVAN_TEXT(fm_log_text, Fin);
     TOVAN_TEXT(fm_log_text, Write_Failed);
+    Add_Help_Texts(all);
 #undef TOVAN_TOP_TEXTS
 #undef TOVAN_TOP_TEXT
 #undef TOVAN_TEXTS

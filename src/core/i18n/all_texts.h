@@ -14,4 +14,7 @@ struct Named_Text {
 
 std::vector<Named_Text> All_Text_Pairs();
 
+// The tooltips and the guidance texts (help_texts.cpp), part of the above.
+void Add_Help_Texts(std::vector<Named_Text>& all);
+
 }  // namespace tovan

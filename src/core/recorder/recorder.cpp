@@ -6,6 +6,7 @@
 
 #include "display/format_value.h"
 #include "i18n/file_texts.h"
+#include "i18n/guidance_texts.h"
 #include "i18n/recorder_texts.h"
 #include "measure/measurements.h"
 
@@ -63,11 +64,39 @@ void Recorder::Set_Active(bool on) {
     st.Rec_Active.store(on);
 }
 
-bool Recorder::Admit() {
+Recorder::Admission Recorder::Check_Admission() const {
     const Instrument& inst = session_.Inst();
     const Scope_Settings& s = inst.Settings;
-    if (s.Run && s.Slow_Untriggered && inst.State.FPGA_OK.load() && inst.State.Link_Status.load() == Ft_Ok)
-        return true;
+    if (!inst.State.FPGA_OK.load() || inst.State.Link_Status.load() != Ft_Ok) return Admission::Refused;
+    return s.Run && s.Slow_Untriggered ? Admission::Admitted : Admission::Settings_Needed;
+}
+
+bool Recorder::Admit_Or_Offer(const std::function<void()>& press_run) {
+    if (Check_Admission() != Admission::Settings_Needed) return Admit();
+    const bool ru = Ru();
+    if (prompts_.Guided_Message_Box(rec_text::Title(ru), rec_text::Not_Admitted(ru), guide_text::Recorder_Offer(ru),
+                                    Prompt_Icon::Question, Prompt_Buttons::Yes_No) != Prompt_Answer::Yes)
+        return false;
+    Instrument& inst = session_.Inst();
+    Scope_Settings& s = inst.Settings;
+    s.Time_Div = Time_Step_1S;
+    s.Trig_On = false;
+    inst.Apply_Settings();
+    if (!s.Run) {
+        if (press_run) {
+            press_run();
+        } else {
+            s.Run = true;
+            s.Sngl = false;
+            inst.Apply_Settings();
+        }
+        if (!s.Run) return false;  // the press told why
+    }
+    return Admit();
+}
+
+bool Recorder::Admit() {
+    if (Check_Admission() == Admission::Admitted) return true;
     const bool ru = Ru();
     prompts_.Message_Box(rec_text::Title(ru), rec_text::Not_Admitted(ru), Prompt_Icon::Error, Prompt_Buttons::Ok);
     return false;

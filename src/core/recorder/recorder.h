@@ -54,6 +54,20 @@ public:
     // untriggered scroll, the FPGA loaded, the link good); otherwise tells
     // why and returns false.
     bool Admit();
+    // What stands in the way of the window.
+    enum class Admission {
+        Admitted,
+        Settings_Needed,  // the instrument is ready; only RUN, the time base or the trigger are not
+        Refused           // no FPGA or no link
+    };
+    Admission Check_Admission() const;
+    // "Recorder..." that offers what it needs: when only the settings stand
+    // in the way, asks (the text of Admit with the offer below it) whether
+    // to set them. Yes sets 1 S/Div and the trigger off, applies them and,
+    // while RUN is up, runs `press_run` (the window's own RUN press, which
+    // checks the link; empty: RUN is set and applied here); No changes
+    // nothing. Otherwise as Admit. True when the window may open.
+    bool Admit_Or_Offer(const std::function<void()>& press_run = {});
     // The window opens: the default file in the last folder, the lines.
     void Open_Window();
     void Choose_File();  // File

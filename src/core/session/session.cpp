@@ -47,6 +47,17 @@ Session::Session(Session_Options options, Prompts& prompts, Session_Hooks hooks)
     kind_ = demo ? Link_Kind::Virtual : Link_Kind::Bridge;
     link_ = options_.link_factory ? options_.link_factory(kind_) : Make_Default_Link(kind_);
     if (!link_) link_ = Make_Default_Link(kind_);
+    // A first start on the virtual instrument (no settings file read, so
+    // no zero calibration stored) takes the instrument's own zero points
+    // and input offset, as a zero calibration of it would: 0 V reads 0 V.
+    const bool file_read = !options_.ini_path.empty() && read_failure_ == Ini_Load_Failure::None;
+    if (!file_read)
+        if (const auto* vi = dynamic_cast<const Virtual_Instrument*>(link_.get())) {
+            const Device_Calibration& c = vi->Calibration();
+            inst_->Settings.Z_P1 = c.z_p1;
+            inst_->Settings.Z_P2 = c.z_p2;
+            inst_->Settings.Offset = c.input_offset;
+        }
 
     image_ = Find_FPGA_Image(options_.fpga_image, options_.exe_dir, options_.firmware_dir);
     // The stand-in only serves the virtual instrument: a real FPGA given

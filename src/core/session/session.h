@@ -66,6 +66,9 @@ struct Session_Hooks : Device_Session::Hooks {
 class Session {
 public:
     // Reads the settings file, chooses and makes the link, finds the image.
+    // Without a settings file read (none yet, none given, or one that
+    // cannot be read), the virtual instrument's own zero calibration is
+    // taken, so that its 0 V reads 0 V from the first start.
     Session(Session_Options options, Prompts& prompts, Session_Hooks hooks = {});
     ~Session();
     Session(const Session&) = delete;

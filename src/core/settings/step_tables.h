@@ -27,6 +27,7 @@ extern const std::array<Time_Step, Time_Step_Count> Time_Steps;
 extern const std::array<Volts_Step, Volts_Step_Count> Volts_Steps;
 
 // Indexes of a few steps the rules refer to.
+inline constexpr int Time_Step_1S = 4;      // the recorder's offer
 inline constexpr int Time_Step_100mS = 7;  // 0,1S: the slowest triggered step
 inline constexpr int Time_Step_1mS = 13;
 inline constexpr int Volts_Step_1V = 1;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "i18n/calibration_texts.h"
+#include "i18n/guidance_texts.h"
 
 namespace tovan {
 namespace {
@@ -176,6 +177,10 @@ Time_Calibrate_Dialog::Time_Calibrate_Dialog(Time_Calibration& service, QWidget*
     bar_->setFocusPolicy(Qt::ClickFocus);  // no tab stop; arrow keys once clicked
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("Label_PPM"));
+    guide_ = new QLabel(this);
+    guide_->setObjectName(QStringLiteral("Label_Guide"));
+    guide_->setWordWrap(true);
+    guide_->setFixedWidth(400);
     ok_ = Make_Button(this, "Button_OK");
     cancel_ = Make_Button(this, "Button_Cancel");
     auto* buttons = new QHBoxLayout;
@@ -184,6 +189,7 @@ Time_Calibrate_Dialog::Time_Calibrate_Dialog(Time_Calibration& service, QWidget*
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     auto* v = new QVBoxLayout(this);
+    v->addWidget(guide_);
     v->addWidget(bar_);
     v->addLayout(buttons);
     setMinimumWidth(420);
@@ -199,6 +205,7 @@ Time_Calibrate_Dialog::Time_Calibrate_Dialog(Time_Calibration& service, QWidget*
 void Time_Calibrate_Dialog::Prepare(bool ru, int time_ppm) {
     russian_ = ru;
     setWindowTitle(Q(calib_text::Time_Window(ru)));
+    guide_->setText(Q(guide_text::Time_Calibrate(ru)));
     ok_->setText(Q(calib_text::OK(ru)));
     cancel_->setText(Q(calib_text::Cancel(ru)));
     loading_ = true;

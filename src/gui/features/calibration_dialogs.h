@@ -87,6 +87,7 @@ public:
 
     QSlider* PPM_Bar() const { return bar_; }
     QLabel* PPM_Label() const { return label_; }
+    QLabel* Guide_Label() const { return guide_; }  // what to connect and what to do
     QPushButton* OK_Button() const { return ok_; }
     QPushButton* Cancel_Button() const { return cancel_; }
 
@@ -96,6 +97,7 @@ private:
     bool loading_ = false;
     QSlider* bar_ = nullptr;
     QLabel* label_ = nullptr;
+    QLabel* guide_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

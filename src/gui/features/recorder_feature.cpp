@@ -170,7 +170,11 @@ void Recorder_Feature::Install(Main_Window& window) {
 }
 
 void Recorder_Feature::Open_Recorder(Main_Window& window) {
-    if (!rec_.Admit()) return;
+    // Where only the settings stand in the way, the recorder offers to set
+    // them; RUN is pressed as its button would be.
+    const bool admitted = rec_.Admit_Or_Offer([&window] { window.Run_Clicked(true); });
+    window.Sync_Controls();
+    if (!admitted) return;
     window.Set_Busy(true);
     // Not above the recorder while it is open (also through the controls'
     // refresh every second); "Always On Top" comes back when it closes.

@@ -120,8 +120,9 @@ inline constexpr int Measure_Min_Span = 8;
 // Prevalence of a histogram mode over the mean count of its half.
 inline constexpr double Measure_Prevalence = 3.0;
 
-// Measures the frame's trace as defined above. Any record, also a hostile
-// one from a file, gives finite values.
+// Measures the frame's trace as defined above: the whole record, whatever
+// part of it the screen shows. Any record, also a hostile one from a file,
+// gives finite values.
 Trace_Measurements Measure_Trace(const Frame_Data& d);
 
 }  // namespace tovan

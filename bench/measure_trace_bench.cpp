@@ -32,12 +32,12 @@ std::unique_ptr<Frame_Data> Make_Frame(int signal) {
     };
     const auto value = [&](int k) {
         switch (signal) {
-        case Square:
-            return (k % 400 < 120 ? 190 : 60) + noise() / 4;
-        case Noise:
-            return 127 + noise() * 4;
-        default:
-            return static_cast<int>(std::lround(127 + 100 * std::sin(2 * M_PI * k / 400)));
+            case Square:
+                return (k % 400 < 120 ? 190 : 60) + noise() / 4;
+            case Noise:
+                return 127 + noise() * 4;
+            default:
+                return static_cast<int>(std::lround(127 + 100 * std::sin(2 * M_PI * k / 400)));
         }
     };
     for (int k = 0; k < r.Frame_Count; ++k) {
@@ -61,7 +61,12 @@ void BM_Measure_Trace(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 8000);  // values per frame
 }
-BENCHMARK(BM_Measure_Trace)->ArgName("signal")->Arg(Sine)->Arg(Square)->Arg(Noise)->Arg(Peak_Det_Sine);
+BENCHMARK(BM_Measure_Trace)
+    ->ArgName("signal")
+    ->Arg(Sine)
+    ->Arg(Square)
+    ->Arg(Noise)
+    ->Arg(Peak_Det_Sine);
 
 // A new frame number each time, so each frame is counted into the statistics.
 void BM_Measure_Service_Add_Frame(benchmark::State& state) {

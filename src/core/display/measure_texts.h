@@ -35,6 +35,7 @@ struct Measure_Cell {
     Measure_Column column;
 };
 Short_Text& operator<<(Short_Text& t, const Measure_Cell& c);
-std::string Measure_Cell_Text(const Measure_Service& service, Measure_Item item, Measure_Column column);
+std::string Measure_Cell_Text(const Measure_Service& service, Measure_Item item,
+                              Measure_Column column);
 
 }  // namespace tovan

@@ -6,9 +6,10 @@
 namespace tovan {
 
 bool Config_Changed(const Frame_Info& a, const Frame_Info& b) {
-    return a.Smpl_Period != b.Smpl_Period || a.Frame_uV_Div != b.Frame_uV_Div || a.Frame_Zero != b.Frame_Zero ||
-           a.Frame_Count != b.Frame_Count || a.Trig_Index != b.Trig_Index || a.Peak_Det != b.Peak_Det ||
-           a.Ring_Flag != b.Ring_Flag || a.Ext_Trace != b.Ext_Trace || a.Frame_Sweep_Span != b.Frame_Sweep_Span ||
+    return a.Smpl_Period != b.Smpl_Period || a.Frame_uV_Div != b.Frame_uV_Div ||
+           a.Frame_Zero != b.Frame_Zero || a.Frame_Count != b.Frame_Count ||
+           a.Trig_Index != b.Trig_Index || a.Peak_Det != b.Peak_Det || a.Ring_Flag != b.Ring_Flag ||
+           a.Ext_Trace != b.Ext_Trace || a.Frame_Sweep_Span != b.Frame_Sweep_Span ||
            a.Frame_Gen_Freq != b.Frame_Gen_Freq || a.Frame_FM_Input != b.Frame_FM_Input ||
            a.Frame_PPM != b.Frame_PPM || a.Frame_Trig_Code != b.Frame_Trig_Code;
 }

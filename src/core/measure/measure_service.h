@@ -29,7 +29,7 @@ struct Measure_Stat {
 };
 
 class Measure_Service {
-public:
+  public:
     // Measures the frame and shows it as current. Counts it into the
     // statistics unless it is the frame counted last (same Frame_No and
     // configuration: a redraw without a new frame); a new configuration
@@ -44,7 +44,7 @@ public:
     // Frames counted since the reset.
     int64_t Frames() const { return frames_; }
 
-private:
+  private:
     struct Running {
         int64_t n = 0;
         double mean = 0, m2 = 0, lo = 0, hi = 0;

@@ -41,11 +41,13 @@ constexpr bool Table_In_Order() {
 }
 static_assert(Table_In_Order(), "Item_Table follows Measure_Item");
 
-int Clamp_Code(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v)); }
+int Clamp_Code(int32_t v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v));
+}
 
 // The trace's points in time order.
 class Point_Reader {
-public:
+  public:
     explicit Point_Reader(const Frame_Data& d) : d_(d) {
         const Frame_Info& r = d.Info;
         n_ = std::clamp<int32_t>(r.Frame_Count, 0, Smpl_Buf_Size);
@@ -71,7 +73,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const Frame_Data& d_;
     int n_ = 0;
     int start_ = 0;
@@ -96,7 +98,7 @@ struct Spread {
 // Edge detection over the runs of non-empty points, with the rise and fall
 // times worked out once the edge after each edge is known.
 class Edge_Walker {
-public:
+  public:
     Edge_Walker(const Point_Reader& pts, double top, double base) : p_(pts) {
         m_ = (top + base) / 2;
         h_ = (top - base) / 10;
@@ -123,7 +125,7 @@ public:
     Spread rise_periods, fall_periods, pos_widths, neg_widths, rise_times, fall_times;
     int rising = 0, falling = 0;
 
-private:
+  private:
     double X(int k, int& lo, int& hi) const {
         p_.Get(k, lo, hi);
         return (lo + hi) * 0.5;
@@ -170,7 +172,8 @@ private:
                 have_fall = true;
                 last_fall = t;
             }
-            if (have_prev && prev_rising != rising_edge) (prev_rising ? pos_widths : neg_widths).Add(t - prev_t);
+            if (have_prev && prev_rising != rising_edge)
+                (prev_rising ? pos_widths : neg_widths).Add(t - prev_t);
             have_prev = true;
             prev_rising = rising_edge;
             prev_t = t;
@@ -232,7 +235,8 @@ void Set(Trace_Measurements& m, Measure_Item i, double v) {
 
 Measure_Unit Item_Unit(Measure_Item item) {
     const int i = static_cast<int>(item);
-    return i >= 0 && i < Measure_Item_Count ? Item_Table[static_cast<size_t>(i)].unit : Measure_Unit::Volt;
+    return i >= 0 && i < Measure_Item_Count ? Item_Table[static_cast<size_t>(i)].unit
+                                            : Measure_Unit::Volt;
 }
 
 const char* Item_Key(Measure_Item item) {
@@ -286,8 +290,8 @@ Trace_Measurements Measure_Trace(const Frame_Data& d) {
         Set(m, Measure_Item::Vpp, (cmax - cmin) * q);
         const double mean = volts(static_cast<double>(sum) / static_cast<double>(n));
         // n * sum_sq - sum^2 is exact in 64 bits (n <= 40000, codes <= 255).
-        const double var_codes =
-            static_cast<double>(n * sum_sq - sum * sum) / (static_cast<double>(n) * static_cast<double>(n));
+        const double var_codes = static_cast<double>(n * sum_sq - sum * sum) /
+                                 (static_cast<double>(n) * static_cast<double>(n));
         const double rms_ac = std::sqrt(std::max(var_codes, 0.0)) * std::fabs(q);
         Set(m, Measure_Item::Mean, mean);
         Set(m, Measure_Item::RMS_AC, rms_ac);

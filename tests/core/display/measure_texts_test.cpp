@@ -20,7 +20,9 @@ struct Measure_Text_Case {
     const char* english_name;
 };
 
-void PrintTo(const Measure_Text_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Measure_Text_Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Measure_Text_Table : public ::testing::TestWithParam<Measure_Text_Case> {};
 
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         Measure_Text_Case{"Microseconds", Measure_Item::Period, true, 4e-4, "400.0 uS", "Period"},
         Measure_Text_Case{"Nanoseconds", Measure_Item::Rise_Time, true, 1.5e-8, "15.00 nS", "Rise"},
         Measure_Text_Case{"Seconds", Measure_Item::Neg_Width, true, 2.5, "2.500 S", "-Width"},
-        Measure_Text_Case{"Kilohertz", Measure_Item::Frequency, true, 2500, "2.5000 KHz", "Frequency"},
+        Measure_Text_Case{"Kilohertz", Measure_Item::Frequency, true, 2500, "2.5000 KHz",
+                          "Frequency"},
         Measure_Text_Case{"Percent", Measure_Item::Duty, true, 49.99351, "50.0 %", "Duty"},
         Measure_Text_Case{"Overshoot", Measure_Item::Overshoot, true, 8, "8.0 %", "Overshoot"},
         Measure_Text_Case{"NotValidVolts", Measure_Item::Amplitude, false, 0, "...", "Amplitude"},

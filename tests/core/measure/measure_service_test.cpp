@@ -128,7 +128,8 @@ TEST(Measure_Statistics, ResetForgetsEverything) {
     }
     // The frame shown before the reset counts again as the first.
     EXPECT_TRUE(svc.Add_Frame(*Stats_Step_Frame(60, 200, 8)));
-    Stats_Expect(svc.Stat(Measure_Item::Vmax), Stats_Two_Pass({(200 - 127) * Stats_Volts_Per_Code}));
+    Stats_Expect(svc.Stat(Measure_Item::Vmax),
+                 Stats_Two_Pass({(200 - 127) * Stats_Volts_Per_Code}));
 }
 
 // A second frame that differs from the first in one field of its record.
@@ -140,7 +141,9 @@ struct Stats_Field_Case {
 
 class Measure_Config_Change : public ::testing::TestWithParam<Stats_Field_Case> {};
 
-void PrintTo(const Stats_Field_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Stats_Field_Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_P(Measure_Config_Change, ResetsOnlyOnASettingChange) {
     const Stats_Field_Case& c = GetParam();

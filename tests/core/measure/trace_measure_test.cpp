@@ -67,7 +67,9 @@ std::vector<Trace_Ref_Case> Trace_Ref_Load() {
     return cases;
 }
 
-void PrintTo(const Trace_Ref_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Trace_Ref_Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Trace_Ref_Table : public ::testing::TestWithParam<Trace_Ref_Case> {};
 
@@ -79,7 +81,8 @@ TEST_P(Trace_Ref_Table, EveryItemAsTheReference) {
     ASSERT_LE(c.a.size(), static_cast<size_t>(Smpl_Buf_Size));
     ASSERT_EQ(c.expect.size(), static_cast<size_t>(Measure_Item_Count));
     auto d = std::make_unique<Frame_Data>();
-    for (int i = 0; i < Frame_Info::Field_Count; ++i) d->Info.data()[i] = c.info[static_cast<size_t>(i)];
+    for (int i = 0; i < Frame_Info::Field_Count; ++i)
+        d->Info.data()[i] = c.info[static_cast<size_t>(i)];
     for (size_t k = 0; k < c.a.size(); ++k) {
         d->Smpl_Buf_A[k] = c.a[k];
         d->Smpl_Buf_B[k] = c.b[k];
@@ -101,7 +104,9 @@ TEST_P(Trace_Ref_Table, EveryItemAsTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Synthetic, Trace_Ref_Table, ::testing::ValuesIn(Trace_Ref_Load()),
-                         [](const ::testing::TestParamInfo<Trace_Ref_Case>& p) { return p.param.name; });
+                         [](const ::testing::TestParamInfo<Trace_Ref_Case>& p) {
+                             return p.param.name;
+                         });
 
 TEST(Trace_Ref_Table_File, HoldsTheCases) {
     // A missing or cut table would leave the table above without cases.
@@ -116,7 +121,9 @@ struct Trace_Hostile_Case {
     int32_t fill;  // every entry of both arrays; 0 leaves a square of codes 40 and 200
 };
 
-void PrintTo(const Trace_Hostile_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Trace_Hostile_Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Trace_Hostile : public ::testing::TestWithParam<Trace_Hostile_Case> {};
 
@@ -154,10 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         Trace_Hostile_Case{"NegativeRingPos", 1, 1000000, 127, 8000, 1, -7, 1, 0},
         Trace_Hostile_Case{"ZeroPeriod", 0, 1000000, 127, 8000, 0, 0, 0, 0},
         Trace_Hostile_Case{"NegativePeriod", -3, 1000000, 127, 8000, 0, 0, 0, 0},
-        Trace_Hostile_Case{"ExtremeScale", Trace_I32_Max, Trace_I32_Min, Trace_I32_Max, 8000, 0, 0, 0, 0},
+        Trace_Hostile_Case{"ExtremeScale", Trace_I32_Max, Trace_I32_Min, Trace_I32_Max, 8000, 0, 0,
+                           0, 0},
         Trace_Hostile_Case{"CodesFarAbove", 1, 1000000, 127, 8000, 0, 0, 1, Trace_I32_Max - 1},
         Trace_Hostile_Case{"CodesFarBelow", 1, 1000000, 127, 8000, 0, 0, 0, Trace_I32_Min}),
-    [](const ::testing::TestParamInfo<Trace_Hostile_Case>& p) { return std::string(p.param.name); });
+    [](const ::testing::TestParamInfo<Trace_Hostile_Case>& p) {
+        return std::string(p.param.name);
+    });
 
 TEST(Trace_Item_Keys, EachKeyNamesItsItem) {
     for (int i = 0; i < Measure_Item_Count; ++i) {

@@ -10,6 +10,7 @@
 #include "i18n/handoff_texts.h"
 #include "i18n/instance_texts.h"
 #include "i18n/link_texts.h"
+#include "i18n/measure_texts.h"
 #include "i18n/panel_texts.h"
 #include "i18n/recorder_texts.h"
 #include "i18n/session_texts.h"
@@ -82,6 +83,10 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXT(panel_text, Volts_Div);
     TOVAN_TEXT(panel_text, Probe_x10);
     TOVAN_TEXT(panel_text, Probe_x100);
+    // measure_texts.h
+    TOVAN_TEXTS(measure_text, Item_Names);
+    TOVAN_TEXTS(measure_text, Column_Names);
+    TOVAN_TEXT(measure_text, Unit_Percent);
     // display_texts.h
     TOVAN_TEXT(display_text, FFT_Peak_Det);
     TOVAN_TEXT(display_text, FFT_Few_Samples);

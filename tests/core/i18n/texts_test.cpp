@@ -42,7 +42,9 @@ const std::set<std::string> Same_In_Both = {
     // Calibration dialogs: values lines and units.
     "...", "Point1 = ", "      Point2 = ", "      Offset = ", "10/", " nS", "PPM = ",
     // The frequency-meter log line.
-    "     Fin = "};
+    "     Fin = ",
+    // Names of trace measurements that are symbols, and the percent unit.
+    "Vmax", "Vmin", "Vp-p", " %"};
 
 // Russian texts that are a name alone (the English one says more).
 const std::set<std::string> Name_In_Russian = {"Tovan1"};

@@ -14,6 +14,7 @@
 #include "i18n/recorder_texts.h"
 #include "i18n/session_texts.h"
 #include "i18n/settings_file_texts.h"
+#include "i18n/stream_texts.h"
 #include "i18n/supervision_texts.h"
 #include "i18n/window_texts.h"
 
@@ -205,6 +206,24 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Not_Regular);
     TOVAN_TOP_TEXT(Txt_Cli_Instance_Failed);
     TOVAN_TOP_TEXT(Txt_Settings_Not_Saved);
+    // stream_texts.h
+    TOVAN_TEXT(stream_text, Missing);
+    TOVAN_TEXT(stream_text, Not_Regular_File);
+    TOVAN_TEXT(stream_text, Read_Error);
+    TOVAN_TEXT(stream_text, Not_A_Stream);
+    TOVAN_TEXT(stream_text, Bad_Version);
+    TOVAN_TEXT(stream_text, Bad_Header);
+    TOVAN_TEXT(stream_text, Bad_Record);
+    TOVAN_TEXT(stream_text, Bad_Check);
+    TOVAN_TEXT(stream_text, Time_Backwards);
+    TOVAN_TEXT(stream_text, Truncated);
+    TOVAN_TEXT(stream_text, Cannot_Write);
+    TOVAN_TEXT(stream_text, At_Offset);
+    TOVAN_TEXT(stream_text, Diverged);
+    TOVAN_TEXT(stream_text, Diverge_Byte);
+    TOVAN_TEXT(stream_text, Beyond_End);
+    TOVAN_TEXT(stream_text, Replay_Stopped);
+    TOVAN_TEXT(stream_text, Title);
     // instance_texts.h
     TOVAN_TOP_TEXT(Txt_Instance_Unchecked);
     TOVAN_TOP_TEXT(Txt_Instance_Not_A_Folder);

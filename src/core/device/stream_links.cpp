@@ -64,6 +64,11 @@ Ft_Status Location_Filter_Link::Open_By_Location(uint32_t location, Dev_Handle* 
 
 // --- Stream_Recording_Link ----------------------------------------------------------
 
+// A call on a handle that is not open (another thread of the host before
+// the open, or after a close) reaches no device, and its order among the
+// other calls is the threads' chance: it is not written, and the replay,
+// which knows its own handle, refuses such calls the same way.
+
 Stream_Recording_Link::Stream_Recording_Link(std::unique_ptr<UsbLink> inner, std::unique_ptr<Stream_Writer> out,
                                Stream_Clock clock)
     : Link_Wrapper(std::move(inner)), out_(std::move(out)), clock_(std::move(clock)) {
@@ -136,12 +141,14 @@ Ft_Status Stream_Recording_Link::Open_By_Location(uint32_t location, Dev_Handle*
 
 Ft_Status Stream_Recording_Link::Close(Dev_Handle h) {
     const Ft_Status rc = Inner().Close(h);
+    if (rc == Ft_Invalid_Handle) return rc;
     Put(Stream_Record_Type::Close, 0, rc);
     return rc;
 }
 
 Ft_Status Stream_Recording_Link::Purge(Dev_Handle h, uint32_t mask) {
     const Ft_Status rc = Inner().Purge(h, mask);
+    if (rc == Ft_Invalid_Handle) return rc;
     Put(Stream_Record_Type::Purge, mask, rc);
     return rc;
 }
@@ -151,7 +158,7 @@ void Stream_Recording_Link::Status_Seen(Ft_Status rc) {
     // written.
     {
         std::lock_guard lock(m_);
-        if (rc == last_failure_) return;
+        if (rc == last_failure_ || rc == Ft_Invalid_Handle) return;
         last_failure_ = rc;
     }
     if (rc != Ft_Ok) Put(Stream_Record_Type::Failure, rc, 0);
@@ -171,6 +178,7 @@ Ft_Status Stream_Recording_Link::Get_Status(Dev_Handle h, uint32_t* rx, uint32_t
 
 Ft_Status Stream_Recording_Link::Read(Dev_Handle h, uint8_t* buffer, uint32_t count, uint32_t* got) {
     const Ft_Status rc = Inner().Read(h, buffer, count, got);
+    if (rc == Ft_Invalid_Handle) return rc;
     const uint32_t n = got ? std::min(*got, count) : 0;
     // A read that got nothing and failed nothing changes nothing.
     if (n > 0 || rc != Ft_Ok) Put(Stream_Record_Type::Read, rc, count, buffer, n);
@@ -179,6 +187,7 @@ Ft_Status Stream_Recording_Link::Read(Dev_Handle h, uint8_t* buffer, uint32_t co
 
 Ft_Status Stream_Recording_Link::Write(Dev_Handle h, const uint8_t* buffer, uint32_t count, uint32_t* written) {
     const Ft_Status rc = Inner().Write(h, buffer, count, written);
+    if (rc == Ft_Invalid_Handle) return rc;
     const uint32_t n = std::min(count, Stream_Max_Bytes);
     Put(Stream_Record_Type::Write, rc, written ? std::min(*written, n) : 0, buffer, n);
     return rc;
@@ -186,6 +195,7 @@ Ft_Status Stream_Recording_Link::Write(Dev_Handle h, const uint8_t* buffer, uint
 
 Ft_Status Stream_Recording_Link::Cycle_Port(Dev_Handle h) {
     const Ft_Status rc = Inner().Cycle_Port(h);
+    if (rc == Ft_Invalid_Handle) return rc;
     Put(Stream_Record_Type::Port_Cycle, 0, rc);
     return rc;
 }

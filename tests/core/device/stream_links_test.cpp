@@ -103,7 +103,7 @@ struct Replay_Fixture : ::testing::Test {
 
     // The live run: the virtual instrument on its manual clock behind the
     // recording link; `corrupt` frames get a bad check byte half-way.
-    void Record(Replay_Host& host, int corrupt) {
+    void Record(Replay_Host& host, int corrupt, bool stale_calls = false) {
         auto clock = std::make_shared<Manual_Device_Clock>();
         auto vi_owned = std::make_unique<Virtual_Instrument>(clock, 11);
         Virtual_Instrument& vi = *vi_owned;
@@ -112,7 +112,22 @@ struct Replay_Fixture : ::testing::Test {
         ASSERT_TRUE(out) << Stream_Error_Text(err, false);
         Stream_Recording_Link link(std::move(vi_owned), std::move(out),
                                    [clock] { return static_cast<uint64_t>(clock->Now_Ns()); });
+        if (stale_calls) {
+            // Another thread of the host on a handle not (or no longer)
+            // open, as when it runs before the open: the bridge refuses
+            // such calls, and a replay does the same on its own.
+            const uint8_t stop = 0xFC;
+            uint32_t n = 0, rx = 0;
+            link.Write(0, &stop, 1, &n);
+            link.Purge(0, Purge_Rx | Purge_Tx);
+            link.Get_Queue_Status(0, &rx);
+        }
         host.Start(link, vi.Virtual_Sleep());
+        if (stale_calls) {
+            uint8_t b[8];
+            uint32_t n = 0;
+            link.Read(host.st.Handle + 1, b, sizeof b, &n);
+        }
         for (int i = 0; i < 40; ++i) {
             if (i == 20) vi.Corrupt_Check_Bytes(corrupt);
             vi.Advance(50ms);
@@ -141,13 +156,14 @@ struct Replay_Fixture : ::testing::Test {
 struct Replay_Count_Case {
     const char* name;
     int corrupt;
+    bool stale_calls = false;  // the live host also called on handles not open
 };
 
 class Replay_Round_Trip : public Replay_Fixture, public ::testing::WithParamInterface<Replay_Count_Case> {};
 
 TEST_P(Replay_Round_Trip, GivesTheFramesAndCountsOfTheLiveLink) {
     Replay_Host live;
-    ASSERT_NO_FATAL_FAILURE(Record(live, GetParam().corrupt));
+    ASSERT_NO_FATAL_FAILURE(Record(live, GetParam().corrupt, GetParam().stale_calls));
     ASSERT_GT(live.frames.size(), 10u);
     ASSERT_GT(live.Lost(), 0u);  // reads of several frames, as on a busy host
     EXPECT_EQ(live.st.CRC_Errors.load() > 0, GetParam().corrupt > 0);
@@ -167,7 +183,8 @@ TEST_P(Replay_Round_Trip, GivesTheFramesAndCountsOfTheLiveLink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Replay_Round_Trip,
-                         ::testing::Values(Replay_Count_Case{"Clean", 0}, Replay_Count_Case{"BadCheckBytes", 5}),
+                         ::testing::Values(Replay_Count_Case{"Clean", 0}, Replay_Count_Case{"BadCheckBytes", 5},
+                                           Replay_Count_Case{"CallsOnHandlesNotOpen", 0, true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Replay_Fixture, AHostThatSendsOtherSettingsIsToldWhereTheyPart) {

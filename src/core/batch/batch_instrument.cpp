@@ -123,7 +123,7 @@ Batch_Outcome Batch_Instrument::Wait(const std::function<bool()>& done, Clock::t
         }
         if (done()) return {};
         if (Batch_Outcome h = Health(); !h.Ok()) return h;
-        if (stop && stop()) return Batch_Fail(Exit_Interrupted(2), Txt_Cli_Interrupted(Ru()));
+        if (const int sig = stop ? stop() : 0) return Batch_Fail(Exit_Interrupted(sig), Txt_Cli_Interrupted(Ru()));
         const Clock::time_point now = Clock::now();
         if (now >= deadline) return Batch_Fail(Exit_Instrument, timeout_text());
         // Every redraw (a frame, the FPGA's answer) wakes the wait; the
@@ -139,6 +139,12 @@ Batch_Outcome Batch_Instrument::Start(bool run, bool single, Clock::duration tim
     inst.Settings.Run = run;
     inst.Settings.Sngl = single;
     inst.Refresh_View();
+    // Nothing is open yet: the configuration the settings file asked for
+    // goes out after the open (the first activation asks again). Sent by a
+    // pass before it, it would reach no device yet count a sequence
+    // number, and whether that pass comes first is the threads' chance; a
+    // replay of this run must see the same blocks.
+    inst.State.Config_Request.store(false);
     session_->Start_Thread();
     // The window's first activation: open silently, then the FPGA load and
     // the configuration (with the run flags) on the acquisition thread.
@@ -192,7 +198,7 @@ Batch_Outcome Batch_Instrument::Run_For(std::optional<Clock::duration> span, Clo
     for (;;) {
         if (tick && !tick()) return {};
         if (Batch_Outcome h = Health(); !h.Ok()) return h;
-        if (stop && stop()) return {};
+        if (stop && stop() != 0) return {};
         const Clock::time_point now = Clock::now();
         if (now >= end) return {};
         std::unique_lock lock(m_);

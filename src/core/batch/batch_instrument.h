@@ -49,8 +49,9 @@ struct Frames_Outcome : Batch_Outcome {
 class Batch_Instrument {
 public:
     using Clock = std::chrono::steady_clock;
-    // Tells the waits to end (a signal); looked at every tick.
-    using Stop_Fn = std::function<bool()>;
+    // The signal that ends the waits, 0 while there is none; looked at
+    // every tick.
+    using Stop_Fn = std::function<int()>;
 
     Batch_Instrument(Instrument_Options options, Flag_Prompts& prompts);
     ~Batch_Instrument();

@@ -218,6 +218,7 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Stream_Ended);
     TOVAN_TOP_TEXT(Txt_Cli_Interrupted);
     TOVAN_TOP_TEXT(Txt_Cli_Not_Recording);
+    TOVAN_TOP_TEXT(Txt_Cli_Generating);
     TOVAN_TOP_TEXT(Txt_Cli_Recorded);
     TOVAN_TOP_TEXT(Txt_Cli_Bytes);
     TOVAN_TOP_TEXT(Txt_Cli_KB_Per_S);

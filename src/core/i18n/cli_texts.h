@@ -97,6 +97,8 @@ inline constexpr Text_Pair Txt_Cli_No_Frames{"кадры не пришли за 
 inline constexpr Text_Pair Txt_Cli_Stream_Ended{"воспроизводимый поток закончился: получено кадров ",
                                                 "the replayed stream ended: frames received "};
 inline constexpr Text_Pair Txt_Cli_Interrupted{"прервано", "interrupted"};
+inline constexpr Text_Pair Txt_Cli_Generating{"прибор работает с генератором; Ctrl+C останавливает",
+                                              "the instrument runs with its generator; Ctrl+C stops it"};
 inline constexpr Text_Pair Txt_Cli_Not_Recording{"запись не началась", "the recording did not start"};
 // The recorder's progress line: "recorded 123 456 bytes, 0  00:00:12, 10.2 kB/s".
 inline constexpr Text_Pair Txt_Cli_Recorded{"записано ", "recorded "};

@@ -187,6 +187,8 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Demo);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Ini);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Fpga);
+    TOVAN_TOP_TEXT(Txt_Cli_Opt_Replay);
+    TOVAN_TOP_TEXT(Txt_Cli_Opt_Record_Stream);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Help);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Version);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_End);

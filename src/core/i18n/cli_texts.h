@@ -18,6 +18,10 @@ inline constexpr Text_Pair Txt_Cli_Opt_Ini{"файл настроек вмест
                                            "settings file to use instead of the default one"};
 inline constexpr Text_Pair Txt_Cli_Opt_Fpga{"образ ПЛИС вместо встроенного",
                                             "FPGA image to load instead of the built-in one"};
+inline constexpr Text_Pair Txt_Cli_Opt_Replay{"поток связи, воспроизводимый вместо прибора",
+                                              "a link stream played back as the instrument"};
+inline constexpr Text_Pair Txt_Cli_Opt_Record_Stream{"записать обмен с прибором в файл потока",
+                                                     "record the link's traffic into a stream file"};
 inline constexpr Text_Pair Txt_Cli_Opt_Help{"показать эту справку и выйти", "show this help and exit"};
 inline constexpr Text_Pair Txt_Cli_Opt_Version{"показать версию и выйти", "show the version and exit"};
 inline constexpr Text_Pair Txt_Cli_Opt_End{"конец параметров: всё, что дальше, - имена файлов",

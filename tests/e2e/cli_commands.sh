@@ -172,7 +172,7 @@ fi
 env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C "$cli" generate --demo -s set.tvs >"$work/gen_out" 2>"$work/gen_err" &
 pid=$!
 pids+=("$pid")
-if wait_until "$pid" grep -q "runs with its generator" "$work/gen_err"; then
+if wait_until "$pid" grep -qs "runs with its generator" "$work/gen_err"; then
   kill -TERM "$pid"
   wait "$pid"
   rc=$?
@@ -200,6 +200,10 @@ for c in "info missing.tvd|info missing.tvd" "measure of a cut file|measure cut.
   one_line "$name"
 done
 [ ! -e n.csv ] && [ ! -e n.tvd ] && pass "bad input writes nothing" || fail "bad input wrote a file"
+# In the locale's language.
+check "a message in Russian" 4 err "Файл не найден" env LC_ALL=ru_RU.UTF-8 "$cli" info missing.tvd
+check "an instrument error in Russian" 5 err "не то, что в записи потока" \
+  env LC_ALL=ru_RU.UTF-8 "$cli" capture --replay link.tvl -s louder.tvs -o other.tvd
 
 # --- nothing is replaced without --force -----------------------------------------------------
 cp cap.tvd keep.tvd

@@ -151,6 +151,21 @@ one_line "replay with other settings"
 sed -e 's/^Lenta=.*/Lenta=1/' -e 's/^1mS=1/1mS=0/' -e 's/^1S=0/1S=1/' set.tvs >rec.tvs
 check "record --seconds 3" 0 out "" cmd record --demo -s rec.tvs --seconds 3 -o rec.bin
 [ -s rec.bin ] && grep -q "^Size = " rec.txt && pass "the recording and its text file" || fail "record's files" rec.txt
+# On a terminal: a progress line rewritten in place, its last state the
+# file's size.
+if command -v script >/dev/null; then
+  script -qec "env LC_ALL=C '$cli' record --demo -s rec.tvs --seconds 1.5 -o tty.bin" /dev/null >"$work/tty" 2>&1
+  last=$(tr '\r' '\n' <"$work/tty" | grep '^recorded ' | tail -1)
+  lines=$(tr '\r' '\n' <"$work/tty" | grep -c '^recorded ')
+  if [ "$lines" -gt 1 ] && [ "$(grep -c . "$work/tty")" -eq 1 ] && [ -s tty.bin ] &&
+     [ "${last#recorded }" != "$last" ] && [ "$(echo "$last" | sed 's/^recorded \([0-9 ]*\) bytes.*/\1/' | tr -d ' ')" = "$(stat -c %s tty.bin)" ]; then
+    pass "record's progress line on a terminal"
+  else
+    fail "record's progress line: \"$last\", $(stat -c %s tty.bin 2>/dev/null) bytes" "$work/tty"
+  fi
+else
+  echo "skip the progress line: no script(1)"
+fi
 check "record of fast settings" 2 err "" cmd record --demo -s set.tvs --seconds 1 -o fast.bin
 one_line "record of fast settings"
 

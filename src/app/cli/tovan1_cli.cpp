@@ -412,7 +412,8 @@ int Run_Record(const Context& cx, const Record_Args& a) {
     double shown = -1;
     bool printed = false;
     const auto progress = [&](const Record_Progress& p) {
-        if (!tty || p.seconds - shown < 0.25) return;
+        // The last state is always shown: the file's final size.
+        if (!tty || (!p.last && p.seconds - shown < 0.25)) return;
         shown = p.seconds;
         printed = true;
         std::cerr << '\r' << Progress_Line(p, cx.ru) << "\x1b[K" << std::flush;

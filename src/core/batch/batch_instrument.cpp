@@ -286,7 +286,7 @@ Batch_Outcome Batch_Record(Batch_Instrument& inst, const std::string& path,
         // file written.
         rec.Stop();
     }
-    if (progress) progress({rec.Rec_Bytes(), std::chrono::duration<double>(Clock::now() - started).count()});
+    if (progress) progress({rec.Rec_Bytes(), std::chrono::duration<double>(Clock::now() - started).count(), true});
     if (out.Ok() && failed) out = Batch_Fail(Exit_File, prompts.Last_Problem(from));
     return finish(out);
 }

@@ -124,6 +124,7 @@ inline int Exit_Interrupted(int signal_number) { return 128 + signal_number; }
 struct Record_Progress {
     uint64_t bytes = 0;
     double seconds = 0;
+    bool last = false;  // the recording has ended: its final size
 };
 Batch_Outcome Batch_Record(Batch_Instrument& inst, const std::string& path,
                            std::optional<Batch_Instrument::Clock::duration> span, Batch_Instrument::Clock::duration timeout,

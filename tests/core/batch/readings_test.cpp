@@ -71,7 +71,9 @@ TEST_P(Readings_Agree, JsonHasANumberWhereTheScreenHasOne) {
         EXPECT_NEAR(r.fft_peak_hz, 1000, 250000.0 / 4096);
     }
     // 500 periods in a 0.5 s gate, less the counter's own correction.
-    if (GetParam().fin) EXPECT_NEAR(r.m.Fin_Hz, 1000, 5);
+    if (GetParam().fin) {
+        EXPECT_NEAR(r.m.Fin_Hz, 1000, 5);
+    }
     EXPECT_EQ(Readings_Text(r), r.vpp_text + "\n" + r.vdc_text + "\n" + r.fin_text + "\n" + r.fsmpl_text + "\n" +
                                     r.vp_text + "\n" + r.fp_text + "\n");
 }

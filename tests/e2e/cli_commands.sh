@@ -237,9 +237,12 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   # The superuser writes anywhere: the cases run as nobody.
   if command -v setpriv >/dev/null; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); else as_user=(skip); fi
+  # The program must be within the other user's reach (a build tree in a
+  # private home folder is not).
+  if [ "${as_user[0]}" != skip ] && ! "${as_user[@]}" "$cli" --version >/dev/null 2>&1; then as_user=(skip); fi
 fi
 if [ "${as_user[0]:-}" = skip ]; then
-  echo "skip the read-only folder: no setpriv to leave the superuser"
+  echo "skip the read-only folder: the superuser cannot run the program as another user here"
 else
   for c in "capture|capture --demo -s set.tvs -o ro/x.tvd" "export|export cap.tvd -f png -o ro/x.png" \
            "export bin|export cap.tvd -f bin -o ro/x.bin" "record|record --demo -s rec.tvs --seconds 1 -o ro/x.bin" \

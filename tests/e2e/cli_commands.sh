@@ -87,6 +87,10 @@ else
   echo "skip the no-instrument cases: a bridge is attached"
 fi
 check "devices --demo --json" 0 out '"devices":[{"location":' cmd devices --demo --json
+# --device picks one instrument by its location (the virtual one is at 0x141).
+check "devices --device of another" 3 err "no instrument found" cmd devices --demo --device 0x999
+check "capture --device of it" 0 out "" cmd capture --demo --device 0x141 -o dev.tvd
+check "a location that is no number" 2 err "--device" cmd devices --demo --device usb1
 
 # --- capture, settings of our own -------------------------------------------------
 check "capture with the defaults" 0 out "" cmd capture --demo -o base.tvd

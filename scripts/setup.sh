@@ -9,9 +9,10 @@ PACKAGES=(
   libftdi1-dev libusb-1.0-0-dev
   libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev
   clang libclang-rt-dev
   xvfb xauth xdotool imagemagick
-  python3
+  python3 util-linux
 )
 
 missing=()

@@ -44,6 +44,8 @@ App_Options App_Options::Parse(const std::vector<std::string>& args) {
     o.demo = c.demo;
     o.fpga_image = c.fpga_image;
     o.ini_path = c.ini_path;
+    o.replay = c.replay;
+    o.record_stream = c.record_stream;
     o.files = c.files;
     return o;
 }
@@ -72,6 +74,10 @@ App::App(std::vector<std::string> args, App_Env env)
     o.ini_path = options_.ini_path.empty() ? Main_Ini_Path(exe_path) : options_.ini_path;
     o.demo = options_.demo;
     o.fpga_image = options_.fpga_image;
+    // A replay comes at the recorded pace, as the instrument did; an
+    // existing stream file is kept (the session says why it records none).
+    o.replay_stream = options_.replay;
+    o.record_stream = options_.record_stream;
     std::error_code ec;
     o.exe_dir = std::filesystem::absolute(exe_path, ec).parent_path().string();
     o.program_name = program_name_;

@@ -34,6 +34,8 @@ struct App_Options {
     bool demo = false;               // --demo: the virtual instrument
     std::string fpga_image;          // --fpga-image PATH
     std::string ini_path;            // --ini PATH (tests, portable use)
+    std::string replay;              // --replay PATH: a link stream as the instrument
+    std::string record_stream;       // --record-stream PATH
     std::vector<std::string> files;  // the remaining arguments
     static App_Options Parse(const std::vector<std::string>& args);  // args[0] is the program
 };

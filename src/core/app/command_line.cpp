@@ -20,6 +20,8 @@ struct Path_Option {
 constexpr Path_Option Path_Options[] = {
     {"--ini", &Command_Line::ini_path},
     {"--fpga-image", &Command_Line::fpga_image},
+    {"--replay", &Command_Line::replay},
+    {"--record-stream", &Command_Line::record_stream},
 };
 
 }  // namespace
@@ -31,6 +33,8 @@ std::vector<std::string> Command_Line::Options_Not_Handed_Over() const {
     if (demo) out.emplace_back("--demo");
     if (!ini_path.empty()) out.emplace_back("--ini");
     if (!fpga_image.empty()) out.emplace_back("--fpga-image");
+    if (!replay.empty()) out.emplace_back("--replay");
+    if (!record_stream.empty()) out.emplace_back("--record-stream");
     return out;
 }
 
@@ -112,6 +116,8 @@ std::string Help_Text(const std::string& program, bool ru) {
     t += line("--demo", Txt_Cli_Opt_Demo(ru));
     t += line("--ini " + path, Txt_Cli_Opt_Ini(ru));
     t += line("--fpga-image " + path, Txt_Cli_Opt_Fpga(ru));
+    t += line("--replay " + path, Txt_Cli_Opt_Replay(ru));
+    t += line("--record-stream " + path, Txt_Cli_Opt_Record_Stream(ru));
     t += line("--help", Txt_Cli_Opt_Help(ru));
     t += line("--version", Txt_Cli_Opt_Version(ru));
     t += line("--", Txt_Cli_Opt_End(ru));

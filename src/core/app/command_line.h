@@ -22,16 +22,19 @@ struct Command_Line {
     bool demo = false;               // --demo
     std::string ini_path;            // --ini PATH
     std::string fpga_image;          // --fpga-image PATH
+    std::string replay;              // --replay PATH: a link stream played back as the instrument
+    std::string record_stream;       // --record-stream PATH: the link's traffic recorded
     std::vector<std::string> files;  // the remaining arguments, in order
     std::string error;               // Action::Error: what is wrong (no trailing newline)
 
     // The options of this start that a running instance cannot take over,
-    // as written on the command line ("--ini", "--demo", "--fpga-image").
+    // as written on the command line ("--ini", "--demo", "--fpga-image",
+    // "--replay", "--record-stream").
     std::vector<std::string> Options_Not_Handed_Over() const;
 };
 
-// args[0] is the program. "--" ends the options; "--ini=PATH" and
-// "--fpga-image=PATH" are accepted as well. --help and --version win over
+// args[0] is the program. "--" ends the options; the "--option=PATH" form
+// of the options with a path is accepted as well. --help and --version win over
 // everything after them, an error before them wins over them.
 Command_Line Parse_Command_Line(const std::vector<std::string>& args, bool lang_russian);
 

@@ -6,6 +6,7 @@
 
 #include "common/numeric.h"
 #include "display/format_value.h"
+#include "display/readout_digits.h"
 #include "i18n/display_texts.h"
 #include "measure/measurements.h"
 #include "settings/gen_mod_fields.h"
@@ -303,18 +304,18 @@ struct Screen_Painter {
         if (s.Measure) {
             if (!fft_shown) {
                 if (meas.Vpp_Valid)
-                    Put_Text(x[1], y1, col.Signal, Vpp(ru), Val(meas.Vpp_uV, Kind_Voltage, -4));
+                    Put_Text(x[1], y1, col.Signal, Vpp(ru), Val(meas.Vpp_uV, Kind_Voltage, Readout_Digits_Vpp));
                 else
                     Put_Text(x[1], y1, col.Signal, Vpp(ru), none);
                 if (meas.Vdc_Valid)
-                    Put_Text(x[2], y1, col.Signal, Vdc(ru), Val(meas.Vdc_uV, Kind_Voltage, -4));
+                    Put_Text(x[2], y1, col.Signal, Vdc(ru), Val(meas.Vdc_uV, Kind_Voltage, Readout_Digits_Vdc));
                 else
                     Put_Text(x[2], y1, col.Signal, Vdc(ru), none);
             } else {
                 const bool ok = fft.Valid && f.Smpl_Period >= 1;
                 if (ok) {
-                    Put_Text(x[1], y1, col.FFT, Vp(ru), Fixed2(fft.Peak_dB), U);
-                    Put_Text(x[2], y1, col.FFT, Fp(ru), Val(fft.Peak_Rel * nyq, Kind_Frequency, -6));
+                    Put_Text(x[1], y1, col.FFT, Vp(ru), Fixed_Text{fft.Peak_dB, Readout_Decimals_Vp}, U);
+                    Put_Text(x[2], y1, col.FFT, Fp(ru), Val(fft.Peak_Rel * nyq, Kind_Frequency, Readout_Digits_Fp));
                 } else {
                     Put_Text(x[1], y1, col.FFT, Vp(ru), none);
                     Put_Text(x[2], y1, col.FFT, Fp(ru), none);
@@ -322,7 +323,7 @@ struct Screen_Painter {
             }
             const uint32_t k = meas.FM_Input != 0 ? col.Trig_Sig : col.Signal;
             if (meas.Fin_Valid)
-                Put_Text(x[3], y1, k, Fin(ru), Val(meas.Fin_Hz, Kind_Frequency, -7));
+                Put_Text(x[3], y1, k, Fin(ru), Val(meas.Fin_Hz, Kind_Frequency, Readout_Digits_Fin));
             else
                 Put_Text(x[3], y1, k, Fin(ru), none);
         }
@@ -414,7 +415,7 @@ struct Screen_Painter {
         if (s.Smpl_Info) {
             const uint32_t k = col.Smpl_Info;
             if (meas.Fsmpl_Valid)
-                Put_Text(x[0], y3, k, Fsmpl(ru), Val(meas.Fsmpl_Hz, Kind_Frequency, -3));
+                Put_Text(x[0], y3, k, Fsmpl(ru), Val(meas.Fsmpl_Hz, Kind_Frequency, Readout_Digits_Fsmpl));
             else
                 Put_Text(x[0], y3, k, Fsmpl(ru), none);
             Put_Text(x[1], y3, k, (f.Peak_Det != 0 ? Smpl_Peak_Det : Smpl)(ru), f.Smpl_Count);

@@ -121,21 +121,21 @@ std::unique_ptr<Frame_Data> Files_Service::Frame_Copy() const {
     return copy;
 }
 
-void Files_Service::Save_Data() {
-    if (!Available()) return;
+bool Files_Service::Save_Data() {
+    if (!Available()) return false;
     const std::optional<std::string> path =
         Ask_Save(files_text::Save_Data_Dialog, files_text::Data_Save_Filter, ".tvd");
-    if (!path) return;
+    if (!path) return false;
     const std::unique_ptr<Frame_Data> frame = Frame_Copy();
-    if (!Write(*path, Encode_TVD(*frame), files_text::Save_Data_Title)) return;
+    if (!Write(*path, Encode_TVD(*frame), files_text::Save_Data_Title)) return false;
     view_.Data_File_Name = File_Name_Of(*path);
     session_.With_Frame_Mutable([](Frame_Data& f, Status_Values&) { f.From_File = true; });
     session_.Inst().Refresh_View();
 
     const std::string tvs = Replace_Extension(*path, ".tvs");
-    if (Same_File(tvs, *path)) return;  // named ".tvs" itself: the data stays
-    if (!May_Replace(tvs, files_text::Companion_Title)) return;
-    Write_Settings_File(tvs, "Tovan1 SETTINGS FILE \r\n\r\n", files_text::Companion_Title);
+    if (Same_File(tvs, *path)) return true;  // named ".tvs" itself: the data stays
+    if (!May_Replace(tvs, files_text::Companion_Title)) return false;
+    return Write_Settings_File(tvs, "Tovan1 SETTINGS FILE \r\n\r\n", files_text::Companion_Title);
 }
 
 void Files_Service::Open_Data() {
@@ -226,45 +226,45 @@ void Files_Service::Open_Path(const std::string& path) {
     }
 }
 
-void Files_Service::Export_Image() {
-    if (!Available()) return;
+bool Files_Service::Export_Image() {
+    if (!Available()) return false;
     const std::optional<std::string> path =
         Ask_Save(files_text::Save_Image_Title, files_text::Image_Filter, ".bmp");
-    if (!path) return;
+    if (!path) return false;
     std::string ext = fs::path(*path).extension().string();
     for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     std::optional<std::string> bytes;
     if (hooks_.screen_image) bytes = hooks_.screen_image(ext == ".png");
     if (!bytes) {
         Tell(files_text::Save_Image_Title, *path, files_text::Cannot_Create, Prompt_Icon::Error);
-        return;
+        return false;
     }
-    Write(*path, *bytes, files_text::Save_Image_Title);
+    return Write(*path, *bytes, files_text::Save_Image_Title);
 }
 
-void Files_Service::Export_Text() {
-    if (!Available()) return;
+bool Files_Service::Export_Text() {
+    if (!Available()) return false;
     const std::optional<std::string> path = Ask_Save(files_text::Save_Text_Title, files_text::Text_Filter, ".txt");
-    if (path) Write(*path, tovan::Export_Text(*Frame_Copy()), files_text::Save_Text_Title);
+    return path && Write(*path, tovan::Export_Text(*Frame_Copy()), files_text::Save_Text_Title);
 }
 
-void Files_Service::Export_Row_Binary() {
-    if (!Available()) return;
+bool Files_Service::Export_Row_Binary() {
+    if (!Available()) return false;
     const std::optional<std::string> path =
         Ask_Save(files_text::Save_Binary_Title, files_text::Binary_Filter, ".bin");
-    if (!path) return;
+    if (!path) return false;
     const std::unique_ptr<Frame_Data> frame = Frame_Copy();
-    if (!Write(*path, tovan::Export_Row_Binary(*frame), files_text::Save_Binary_Title)) return;
+    if (!Write(*path, tovan::Export_Row_Binary(*frame), files_text::Save_Binary_Title)) return false;
     const std::string txt = Replace_Extension(*path, ".txt");
-    if (Same_File(txt, *path)) return;
-    if (!May_Replace(txt, files_text::Binary_Companion_Title)) return;
-    Write(txt, Export_Row_Binary_Text(frame->Info, File_Name_Of(*path)), files_text::Binary_Companion_Title);
+    if (Same_File(txt, *path)) return true;
+    if (!May_Replace(txt, files_text::Binary_Companion_Title)) return false;
+    return Write(txt, Export_Row_Binary_Text(frame->Info, File_Name_Of(*path)), files_text::Binary_Companion_Title);
 }
 
-void Files_Service::Export_CSV() {
-    if (!Available()) return;
+bool Files_Service::Export_CSV() {
+    if (!Available()) return false;
     const std::optional<std::string> path = Ask_Save(files_text::Save_CSV_Title, files_text::CSV_Filter, ".csv");
-    if (path) Write(*path, tovan::Export_CSV(*Frame_Copy()), files_text::Save_CSV_Title);
+    return path && Write(*path, tovan::Export_CSV(*Frame_Copy()), files_text::Save_CSV_Title);
 }
 
 }  // namespace tovan

@@ -33,14 +33,16 @@ public:
     // in progress (their shortcuts do nothing meanwhile).
     bool Available() const { return !session_.Inst().State.Run_State.load(); }
 
-    void Save_Data();        // "Save..."
+    // Each command returns whether it wrote its file (and its companion
+    // file); false when the user cancelled or was told why not.
+    bool Save_Data();        // "Save..."
     void Open_Data();        // "Open..."
     void Save_Settings_As(); // "Save Settings..."
     void Open_Settings();    // "Open Settings..."
-    void Export_Image();     // "Image..." (BMP, or PNG for a ".png" name)
-    void Export_Text();      // "Text..."
-    void Export_Row_Binary();// "Row Binary..."
-    void Export_CSV();       // "CSV..."
+    bool Export_Image();     // "Image..." (BMP, or PNG for a ".png" name)
+    bool Export_Text();      // "Text..."
+    bool Export_Row_Binary();// "Row Binary..."
+    bool Export_CSV();       // "CSV..."
 
     // Loads a data file into the live frame; a rejected file changes
     // nothing. False when the file was not loaded (the user was told).

@@ -57,6 +57,11 @@ void Get_Block(std::string_view bytes, size_t& at, Smpl_Array& a, Smpl_Array& b,
 
 int TVD_Entries(const Frame_Info& info) { return std::clamp(info.Smpl_Count, 0, Smpl_Buf_Size); }
 
+size_t TVD_File_Size(const Frame_Info& r) {
+    const size_t per_entry = (r.Peak_Det == 1 ? 2 : 1) * (r.Ext_Trace == 1 ? 2 : 1);
+    return TVD_Header_Size + static_cast<size_t>(TVD_Entries(r)) * per_entry;
+}
+
 std::string Encode_TVD(const Frame_Data& f) {
     const Frame_Info& r = f.Info;
     const bool pairs = r.Peak_Det == 1;

@@ -26,6 +26,10 @@ inline constexpr size_t TVD_Max_Used_Size = TVD_Header_Size + 4 * static_cast<si
 // Entries written and read: the record's Smpl_Count, within the arrays.
 int TVD_Entries(const Frame_Info& info);
 
+// The size of the file Encode_TVD writes for a record: a file shorter
+// than this for its own record has lost its end.
+size_t TVD_File_Size(const Frame_Info& info);
+
 // The file's bytes for the frame.
 std::string Encode_TVD(const Frame_Data& frame);
 

@@ -15,6 +15,7 @@
 #include "i18n/recorder_texts.h"
 #include "i18n/session_texts.h"
 #include "i18n/settings_file_texts.h"
+#include "i18n/stream_texts.h"
 #include "i18n/supervision_texts.h"
 #include "i18n/window_texts.h"
 
@@ -191,6 +192,8 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Demo);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Ini);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Fpga);
+    TOVAN_TOP_TEXT(Txt_Cli_Opt_Replay);
+    TOVAN_TOP_TEXT(Txt_Cli_Opt_Record_Stream);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Help);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Version);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_End);
@@ -210,6 +213,91 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Not_Regular);
     TOVAN_TOP_TEXT(Txt_Cli_Instance_Failed);
     TOVAN_TOP_TEXT(Txt_Settings_Not_Saved);
+    TOVAN_TOP_TEXT(Txt_Cli_Exists);
+    TOVAN_TOP_TEXT(Txt_Cli_Data_Truncated);
+    TOVAN_TOP_TEXT(Txt_Cli_Not_Settings);
+    TOVAN_TOP_TEXT(Txt_Cli_Of);
+    TOVAN_TOP_TEXT(Txt_Cli_No_Instrument);
+    TOVAN_TOP_TEXT(Txt_Cli_USB_Error);
+    TOVAN_TOP_TEXTS(Txt_Cli_Instrument_Errors);
+    TOVAN_TOP_TEXT(Txt_Cli_No_FPGA_Answer);
+    TOVAN_TOP_TEXT(Txt_Cli_No_Frames);
+    TOVAN_TOP_TEXT(Txt_Cli_Stream_Ended);
+    TOVAN_TOP_TEXT(Txt_Cli_Interrupted);
+    TOVAN_TOP_TEXT(Txt_Cli_Not_Recording);
+    TOVAN_TOP_TEXT(Txt_Cli_Generating);
+    TOVAN_TOP_TEXT(Txt_Cli_Recorded);
+    TOVAN_TOP_TEXT(Txt_Cli_Bytes);
+    TOVAN_TOP_TEXT(Txt_Cli_KB_Per_S);
+    TOVAN_TOP_TEXT(Txt_Cli_Companion);
+    TOVAN_TEXT(cli_help, About);
+    TOVAN_TEXT(cli_help, Help);
+    TOVAN_TEXT(cli_help, Usage_Label);
+    TOVAN_TEXT(cli_help, Options_Label);
+    TOVAN_TEXT(cli_help, Subcommand_Label);
+    TOVAN_TEXT(cli_help, Positionals_Label);
+    TOVAN_TEXT(cli_help, Required_Label);
+    TOVAN_TEXT(cli_help, Options_Group);
+    TOVAN_TEXT(cli_help, Subcommands_Group);
+    TOVAN_TEXT(cli_help, Location_Arg);
+    TOVAN_TEXT(cli_help, Seconds_Arg);
+    TOVAN_TEXT(cli_help, Devices);
+    TOVAN_TEXT(cli_help, Capture);
+    TOVAN_TEXT(cli_help, Export);
+    TOVAN_TEXT(cli_help, Measure);
+    TOVAN_TEXT(cli_help, Record);
+    TOVAN_TEXT(cli_help, Generate);
+    TOVAN_TEXT(cli_help, Info);
+    TOVAN_TEXT(cli_help, Demo);
+    TOVAN_TEXT(cli_help, Device);
+    TOVAN_TEXT(cli_help, Replay);
+    TOVAN_TEXT(cli_help, Record_Stream);
+    TOVAN_TEXT(cli_help, Fpga_Image);
+    TOVAN_TEXT(cli_help, Settings);
+    TOVAN_TEXT(cli_help, Generator);
+    TOVAN_TEXT(cli_help, Frames);
+    TOVAN_TEXT(cli_help, Single);
+    TOVAN_TEXT(cli_help, Timeout);
+    TOVAN_TEXT(cli_help, Capture_Output);
+    TOVAN_TEXT(cli_help, Force);
+    TOVAN_TEXT(cli_help, Input);
+    TOVAN_TEXT(cli_help, Format);
+    TOVAN_TEXT(cli_help, Export_Output);
+    TOVAN_TEXT(cli_help, Size);
+    TOVAN_TEXT(cli_help, Export_Settings);
+    TOVAN_TEXT(cli_help, Live);
+    TOVAN_TEXT(cli_help, Json);
+    TOVAN_TEXT(cli_help, FFT_Size);
+    TOVAN_TEXT(cli_help, FFT_Window);
+    TOVAN_TEXT(cli_help, FFT_Scale);
+    TOVAN_TEXT(cli_help, Record_Seconds);
+    TOVAN_TEXT(cli_help, Record_Output);
+    TOVAN_TEXT(cli_help, Generate_Seconds);
+    TOVAN_TEXT(cli_help, Bad_Value);
+    TOVAN_TEXT(cli_help, Needs);
+    TOVAN_TEXT(cli_help, Unexpected);
+    TOVAN_TEXT(cli_help, Missing_Value);
+    TOVAN_TEXT(cli_help, File_Or_Live);
+    TOVAN_TEXT(cli_help, Live_Only);
+    TOVAN_TEXT(cli_help, Replay_Or_Demo);
+    // stream_texts.h
+    TOVAN_TEXT(stream_text, Missing);
+    TOVAN_TEXT(stream_text, Not_Regular_File);
+    TOVAN_TEXT(stream_text, Read_Error);
+    TOVAN_TEXT(stream_text, Not_A_Stream);
+    TOVAN_TEXT(stream_text, Bad_Version);
+    TOVAN_TEXT(stream_text, Bad_Header);
+    TOVAN_TEXT(stream_text, Bad_Record);
+    TOVAN_TEXT(stream_text, Bad_Check);
+    TOVAN_TEXT(stream_text, Time_Backwards);
+    TOVAN_TEXT(stream_text, Truncated);
+    TOVAN_TEXT(stream_text, Cannot_Write);
+    TOVAN_TEXT(stream_text, At_Offset);
+    TOVAN_TEXT(stream_text, Diverged);
+    TOVAN_TEXT(stream_text, Diverge_Byte);
+    TOVAN_TEXT(stream_text, Beyond_End);
+    TOVAN_TEXT(stream_text, Replay_Stopped);
+    TOVAN_TEXT(stream_text, Title);
     // instance_texts.h
     TOVAN_TOP_TEXT(Txt_Instance_Unchecked);
     TOVAN_TOP_TEXT(Txt_Instance_Not_A_Folder);

@@ -3,6 +3,7 @@
 #include "device/ftdi_link.h"
 #include "device/virtual_instrument.h"
 #include "i18n/session_texts.h"
+#include "i18n/stream_texts.h"
 #include "settings/settings_file.h"
 
 namespace tovan {
@@ -44,9 +45,8 @@ Session::Session(Session_Options options, Prompts& prompts, Session_Hooks hooks)
             inst_->Settings.Russian = *options_.unread_russian;
         demo = demo || Read_System_Flag(options_.ini_path, "Demo");
     }
-    kind_ = demo ? Link_Kind::Virtual : Link_Kind::Bridge;
-    link_ = options_.link_factory ? options_.link_factory(kind_) : Make_Default_Link(kind_);
-    if (!link_) link_ = Make_Default_Link(kind_);
+    kind_ = !options_.replay_stream.empty() ? Link_Kind::Replay : demo ? Link_Kind::Virtual : Link_Kind::Bridge;
+    link_ = Make_Link();
     // A first start on the virtual instrument (no settings file read, so
     // no zero calibration stored) takes the instrument's own zero points
     // and input offset, as a zero calibration of it would: 0 V reads 0 V.
@@ -61,9 +61,10 @@ Session::Session(Session_Options options, Prompts& prompts, Session_Hooks hooks)
 
     image_ = Find_FPGA_Image(options_.fpga_image, options_.exe_dir, options_.firmware_dir);
     // The stand-in only serves the virtual instrument: a real FPGA given
-    // the stand-in answers nothing useful.
+    // the stand-in answers nothing useful. A replay is sent whatever the
+    // recording was sent, or it tells where the two part.
     std::vector<uint8_t> bytes;
-    if (kind_ == Link_Kind::Virtual || !image_.Builtin()) bytes = image_.bytes;
+    if (kind_ != Link_Kind::Bridge || !image_.Builtin()) bytes = image_.bytes;
 
     Device_Session::Hooks device_hooks = hooks_;
     device_ = std::make_unique<Device_Session>(*inst_, *link_, prompts_, std::move(bytes), options_.program_name,
@@ -71,7 +72,64 @@ Session::Session(Session_Options options, Prompts& prompts, Session_Hooks hooks)
     device_->Thread().On_Pass_Done([this] { Pass_Done(); });
 }
 
+std::unique_ptr<UsbLink> Session::Make_Link() {
+    std::unique_ptr<UsbLink> link;
+    if (kind_ == Link_Kind::Replay) {
+        std::unique_ptr<Stream_Source> source = Open_Stream_File(options_.replay_stream, stream_failure_);
+        std::unique_ptr<Stream_Reader> reader;
+        if (source) reader = std::make_unique<Stream_Reader>(std::move(source), options_.replay_stream);
+        Replay_Link::Options ro;
+        ro.paced = options_.replay_paced;
+        auto replay = std::make_unique<Replay_Link>(std::move(reader), ro);
+        // Damage at the very start is as bad as a file that cannot be opened.
+        if (!stream_failure_ && replay->Problem().kind == Replay_Problem::Kind::Stream)
+            stream_failure_ = replay->Problem().stream;
+        replay_ = replay.get();
+        link = std::move(replay);
+    } else {
+        link = options_.link_factory ? options_.link_factory(kind_) : Make_Default_Link(kind_);
+        if (!link) link = Make_Default_Link(kind_);
+    }
+    if (options_.device_location)
+        link = std::make_unique<Location_Filter_Link>(std::move(link), *options_.device_location);
+    if (!options_.record_stream.empty() && !stream_failure_) {
+        std::unique_ptr<Stream_Writer> out =
+            Stream_Writer::Create(options_.record_stream, options_.record_stream_replace, stream_failure_);
+        if (out) {
+            auto recording = std::make_unique<Stream_Recording_Link>(std::move(link), std::move(out));
+            recording_ = recording.get();
+            link = std::move(recording);
+        }
+    }
+    return link;
+}
+
 Session::~Session() { Shutdown(); }
+
+std::string Session::Stream_Problem(bool ru) const {
+    if (stream_failure_) return Stream_Error_Text(stream_failure_, ru);
+    if (replay_) {
+        if (const Replay_Problem p = replay_->Problem()) return Replay_Problem_Text(p, ru);
+    }
+    if (recording_) {
+        if (const Stream_Error e = recording_->Error()) return Stream_Error_Text(e, ru);
+    }
+    return {};
+}
+
+void Session::Report_Stream_Once() {
+    if (stream_reported_) return;
+    const bool ru = inst_->Settings.Russian;
+    const std::string text = Stream_Problem(ru);
+    if (text.empty()) return;
+    stream_reported_ = true;
+    prompts_.Message_Box(stream_text::Title(ru), text, Prompt_Icon::Warning, Prompt_Buttons::Ok);
+}
+
+void Session::Timer1Timer() {
+    device_->Timer1Timer();
+    Report_Stream_Once();
+}
 
 void Session::Start_Thread() {
     {
@@ -83,6 +141,8 @@ void Session::Start_Thread() {
 
 void Session::Shutdown() {
     device_->Shutdown();
+    // The link is closed: the recording is complete.
+    if (recording_) recording_->Finish();
     {
         std::lock_guard lock(pass_m_);
         thread_running_ = false;
@@ -91,6 +151,7 @@ void Session::Shutdown() {
 }
 
 void Session::First_Activation() {
+    Report_Stream_Once();
     device_->First_Activation();
     if (inst_->State.Link_Status.load() == Ft_Ok) Report_Image_Once();
 }

@@ -19,13 +19,16 @@
 #include "common/prompts.h"
 #include "device/device_commands.h"
 #include "device/fpga_image.h"
+#include "device/link_stream.h"
+#include "device/stream_links.h"
 #include "device/usb_link.h"
 #include "settings/ini_file.h"
 
 namespace tovan {
 
-// Which backend a session talks to. A replayed byte stream will join here.
-enum class Link_Kind { Bridge, Virtual };
+// Which backend a session talks to: the bridge, the virtual instrument, or
+// a recorded link stream played back.
+enum class Link_Kind { Bridge, Virtual, Replay };
 
 // Makes the link of a kind; tests inject their own doubles.
 using Link_Factory = std::function<std::unique_ptr<UsbLink>(Link_Kind)>;
@@ -41,6 +44,16 @@ struct Session_Options {
     std::string firmware_dir = Installed_Firmware_Dir();  // and the installed one after it
     std::string program_name = "tovan1";  // title of the session's messages
     Link_Factory link_factory;             // empty: Make_Default_Link
+    // Only the bridge at this location is listed and opened.
+    std::optional<uint32_t> device_location;
+    // A link stream file played back as the instrument instead of the
+    // bridge or the virtual instrument (not through the factory).
+    std::string replay_stream;
+    bool replay_paced = true;  // the recorded pace; else as fast as it is read
+    // Every call on the link is written to this stream file; an existing
+    // file is replaced only with `record_stream_replace`.
+    std::string record_stream;
+    bool record_stream_replace = false;
     Sleep_Fn thread_sleep = Real_Sleep;    // waits of the FPGA load (tests: a device clock)
     // The interface language until the settings file says otherwise;
     // empty: the record's default.
@@ -79,6 +92,16 @@ public:
     UsbLink& Link() { return *link_; }
     Link_Kind Kind() const { return kind_; }
     bool Demo() const { return kind_ == Link_Kind::Virtual; }
+    // The replayed stream, when the link is one; the recording of the
+    // link, when one is made.
+    const Replay_Link* Replay() const { return replay_; }
+    const Stream_Recording_Link* Recording() const { return recording_; }
+    // Why the stream file to replay or to record into could not be opened
+    // (then nothing is replayed, or nothing recorded); none when all is well.
+    const Stream_Error& Stream_Failure() const { return stream_failure_; }
+    // Why the replay or the recording stopped, as a sentence in the
+    // language; empty while none did.
+    std::string Stream_Problem(bool lang_russian) const;
     const FPGA_Image& Image() const { return image_; }
     const std::string& Ini_Path() const { return options_.ini_path; }
     Device_Session& Device() { return *device_; }
@@ -95,8 +118,9 @@ public:
     // is unusable (then Show_Link_Error and release the button).
     bool Check_Link_On_Press();
     void Show_Link_Error() { device_->Show_Link_Error(); }
-    // The once-a-second supervision.
-    void Timer1Timer() { device_->Timer1Timer(); }
+    // The once-a-second supervision; it also tells once why a replay or a
+    // stream recording stopped.
+    void Timer1Timer();
     // Writes the settings file in full; the error, none on success (and
     // when the session has no settings file).
     File_Error Write_Settings() const;
@@ -154,6 +178,8 @@ public:
 private:
     void Pass_Done();
     void Report_Image_Once();
+    void Report_Stream_Once();
+    std::unique_ptr<UsbLink> Make_Link();
 
     Session_Options options_;
     Prompts& prompts_;
@@ -162,6 +188,10 @@ private:
     Link_Kind kind_ = Link_Kind::Bridge;
     Ini_Load_Failure read_failure_ = Ini_Load_Failure::None;
     std::unique_ptr<UsbLink> link_;
+    Replay_Link* replay_ = nullptr;        // within link_
+    Stream_Recording_Link* recording_ = nullptr;  // link_ itself
+    Stream_Error stream_failure_;
+    bool stream_reported_ = false;
     FPGA_Image image_;
     bool image_reported_ = false;
     std::string last_dir_;

@@ -225,6 +225,14 @@ std::vector<std::string> Ini_File::Section_Names() const {
     return names;
 }
 
+std::vector<std::pair<std::string, std::string>> Ini_File::Entries(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (const Section* s = Find(section))
+        for (const Entry& e : s->entries)
+            if (e.has_value) out.emplace_back(e.key, e.value);
+    return out;
+}
+
 void Ini_File::Erase_Section(std::string_view section) {
     const auto it = index_.find(Lower(section));
     if (it == index_.end()) return;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/file_error.h"
@@ -49,6 +50,8 @@ public:
 
     bool Has_Section(std::string_view section) const;
     std::vector<std::string> Section_Names() const;
+    // The keys of a section that have a value, with it, in file order.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
     void Erase_Section(std::string_view section);
 
     std::optional<std::string> Read_String(std::string_view section, std::string_view key) const;

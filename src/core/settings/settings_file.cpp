@@ -410,6 +410,12 @@ void Read_Settings(const Ini_File& ini, bool full, Scope_Settings& s) {
     Sanitize_Settings(s);
 }
 
+bool Has_Settings_Sections(const Ini_File& ini) {
+    for (const Entry& e : Settings_Table())
+        if (std::string_view(e.section) != Kept_Section && ini.Has_Section(e.section)) return true;
+    return false;
+}
+
 File_Error Write_Settings(const std::string& path, bool full, const Scope_Settings& s,
                           const System_Info& info) {
     Ini_File ini;

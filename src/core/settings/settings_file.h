@@ -53,6 +53,11 @@ enum class Unread_Settings { Defaults_Used, Unchanged };
 std::string Ini_Load_Message(Ini_Load_Failure why, const std::string& path, bool lang_russian,
                              Unread_Settings result = Unread_Settings::Defaults_Used);
 
+// Whether the file holds any section of the settings (besides "System"):
+// a text without one is no settings file, though the reader takes it (every
+// key then keeps its value).
+bool Has_Settings_Sections(const Ini_File& ini);
+
 // A boolean key of section "System" (e.g. "Demo"); false when absent.
 bool Read_System_Flag(const std::string& path, const char* key);
 

@@ -89,10 +89,44 @@ TEST(CommandLine, OptionsNotHandedOverAsWritten) {
     EXPECT_TRUE(Parse_Command_Line({"tovan1", "x.tvd"}, false).Options_Not_Handed_Over().empty());
 }
 
+// The link stream options take a path as --ini does, and a running
+// instance cannot take them over.
+TEST(CommandLine, StreamOptions) {
+    const struct {
+        Args args;
+        const char* replay;
+        const char* record;
+        const char* error;
+    } cases[] = {
+        {{"--replay", "a.tvl"}, "a.tvl", "", ""},
+        {{"--record-stream=b.tvl", "x.tvd"}, "", "b.tvl", ""},
+        {{"--replay", "-a.tvl", "--record-stream", "b.tvl"}, "-a.tvl", "b.tvl", ""},
+        {{"--replay"}, "", "", "missing path after option --replay"},
+        {{"--record-stream="}, "", "", "missing path after option --record-stream"},
+    };
+    for (const auto& c : cases) {
+        Args args{"tovan1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args[1]);
+        const Command_Line r = Parse_Command_Line(args, false);
+        if (*c.error) {
+            EXPECT_EQ(r.action, Action::Error);
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+            continue;
+        }
+        EXPECT_EQ(r.action, Action::Run);
+        EXPECT_EQ(r.replay, c.replay);
+        EXPECT_EQ(r.record_stream, c.record);
+    }
+    EXPECT_EQ(Parse_Command_Line({"tovan1", "--record-stream", "b", "--replay", "a"}, false).Options_Not_Handed_Over(),
+              (Args{"--replay", "--record-stream"}));
+}
+
 TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
     for (bool ru : {false, true}) {
         const std::string help = Help_Text("tovan1", ru);
-        for (const char* opt : {"--demo", "--ini ", "--fpga-image ", "--help", "--version", "--"})
+        for (const char* opt :
+             {"--demo", "--ini ", "--fpga-image ", "--replay ", "--record-stream ", "--help", "--version", "--"})
             EXPECT_NE(help.find(opt), std::string::npos) << opt << " ru=" << ru;
         EXPECT_NE(help.find("tovan1 "), std::string::npos);
     }

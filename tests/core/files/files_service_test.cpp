@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "files/tvd_file.h"
@@ -153,7 +154,8 @@ TEST_F(Files_Fixture, ProposedNamesFollowTheLoadedFile) {
 }
 
 struct Dialog_Case {
-    void (Files_Service::*command)();
+    // A command of the File menu (some say whether they wrote).
+    std::function<void(Files_Service&)> command;
     bool save;
     const char* title_en;
     const char* title_ru;
@@ -183,7 +185,7 @@ TEST_F(Files_Fixture, DialogsOfEveryCommandInBothLanguages) {
         for (const bool ru : {false, true}) {
             session.Inst().Settings.Russian = ru;
             prompts.file_dialogs.clear();
-            (files.*c.command)();  // cancelled: nothing happens
+            c.command(files);  // cancelled: nothing happens
             ASSERT_EQ(prompts.file_dialogs.size(), 1u);
             const File_Dialog_Request& r = prompts.file_dialogs[0];
             SCOPED_TRACE(r.title);
@@ -313,7 +315,7 @@ TEST_F(Files_Fixture, SettingsFileKeepsCalibrationAndSystemOut) {
 TEST_F(Files_Fixture, SettingsFilesEndTheirLinesWithCrLf) {
     const struct {
         const char* name;
-        void (Files_Service::*command)();
+        std::function<void(Files_Service&)> command;
         const char* start;
     } cases[] = {
         {"setup.tvs", &Files_Service::Save_Settings_As, "[Tovan1 SETTINGS FILE]\r\n\r\n[Common]\r\nMarkers_1="},
@@ -323,7 +325,7 @@ TEST_F(Files_Fixture, SettingsFilesEndTheirLinesWithCrLf) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.Choose_File(Path(c.name));
-        (files.*c.command)();
+        c.command(files);
         const std::string text = Read(fs::path(Path(c.name)).replace_extension(".tvs"));
         EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
         ASSERT_GT(text.size(), 4u);
@@ -435,9 +437,10 @@ TEST_F(Files_Fixture, OpenPathChoosesTheLoaderByExtension) {
     // The data commands' shortcuts do nothing while running.
     session.Inst().State.Set_Run_Flags(true, false);
     prompts.file_dialogs.clear();
-    for (auto command : {&Files_Service::Save_Data, &Files_Service::Open_Data, &Files_Service::Export_Image,
-                         &Files_Service::Export_Text, &Files_Service::Export_Row_Binary, &Files_Service::Export_CSV})
-        (files.*command)();
+    const std::function<void(Files_Service&)> commands[] = {
+        &Files_Service::Save_Data,   &Files_Service::Open_Data,         &Files_Service::Export_Image,
+        &Files_Service::Export_Text, &Files_Service::Export_Row_Binary, &Files_Service::Export_CSV};
+    for (const auto& command : commands) command(files);
     EXPECT_TRUE(prompts.file_dialogs.empty());
 }
 

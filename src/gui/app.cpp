@@ -20,6 +20,7 @@
 #include "gui/features/qt_language_feature.h"
 #include "gui/features/help_feature.h"
 #include "gui/features/recorder_feature.h"
+#include "gui/features/value_fields_feature.h"
 #include "gui/native_path.h"
 #include "gui/single_instance.h"
 #include "i18n/cli_texts.h"
@@ -192,6 +193,7 @@ void App::Start(Single_Instance* instance) {
     window_->Add_Feature(std::make_unique<Dialogs_Feature>(*session_, *prompts_, [this] { Write_Main_Ini(); }));
     window_->Add_Feature(std::make_unique<Calibration_Feature>(*session_, renderer_.State, *prompts_));
     window_->Add_Feature(std::make_unique<Recorder_Feature>(*recorder_, *fm_log_, inst));
+    window_->Add_Feature(std::make_unique<Value_Fields_Feature>(inst, *prompts_));
     qt_prompts_.Set_Parent(window_.get());
     qt_prompts_.Set_Language([this] { return Inst().Settings.Russian; });
     inst.State.Redraw_Request.store(true);

@@ -13,6 +13,7 @@
 #include "display/mouse.h"
 #include "display/trace.h"
 #include "display/image_file.h"
+#include "gui/features/autoset_feature.h"
 #include "gui/features/bg_feature.h"
 #include "gui/features/calibration_feature.h"
 #include "gui/features/dialogs_feature.h"
@@ -90,6 +91,7 @@ App::App(std::vector<std::string> args, App_Env env)
     files_ = std::make_unique<Files_Service>(*session_, renderer_.State, *prompts_, std::move(fh));
     recorder_ = std::make_unique<tovan::Recorder>(*session_, *prompts_);
     fm_log_ = std::make_unique<tovan::FM_Log>(*session_, *prompts_);
+    autoset_ = std::make_unique<Autoset_Service>(*session_, *prompts_);
 }
 
 App::~App() {
@@ -194,6 +196,7 @@ void App::Start(Single_Instance* instance) {
     window_->Add_Feature(std::make_unique<Calibration_Feature>(*session_, renderer_.State, *prompts_));
     window_->Add_Feature(std::make_unique<Recorder_Feature>(*recorder_, *fm_log_, inst));
     window_->Add_Feature(std::make_unique<Value_Fields_Feature>(inst, *prompts_));
+    window_->Add_Feature(std::make_unique<Autoset_Feature>(*autoset_, inst));
     qt_prompts_.Set_Parent(window_.get());
     qt_prompts_.Set_Language([this] { return Inst().Settings.Russian; });
     inst.State.Redraw_Request.store(true);

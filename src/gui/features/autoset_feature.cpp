@@ -61,6 +61,7 @@ void Autoset_Feature::Apply_Language(bool ru) {
     action_->setText(QString::fromUtf8(autoset_text::Title(ru)));
     note_->setWindowTitle(QString::fromUtf8(autoset_text::Title(ru)));
     note_text_->setText(QString::fromUtf8(autoset_text::Working(ru)));
+    note_text_->setToolTip(QString::fromUtf8(autoset_text::Tip(ru)));
     cancel_->setText(QString::fromUtf8(autoset_text::Cancel(ru)));
     cancel_->setToolTip(QString::fromUtf8(autoset_text::Tip_Cancel(ru)));
 }

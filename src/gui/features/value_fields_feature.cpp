@@ -171,11 +171,11 @@ void Value_Fields_Feature::Controls_Synced() {
     if (!window_) return;
     const Scope_Settings& s = inst_.Settings;
     const bool ru = s.Russian;
-    const Text_Pair fast_name = s.Sweep() ? value_text::Start : s.Pulse() ? value_text::Pulse_Width : value_text::Frequency;
-    const Text_Pair fast_tip =
+    const Text_Pair& fast_name = s.Sweep() ? value_text::Start : s.Pulse() ? value_text::Pulse_Width : value_text::Frequency;
+    const Text_Pair& fast_tip =
         s.Sweep() ? value_text::Tip_Start : s.Pulse() ? value_text::Tip_Pulse_Width : value_text::Tip_Frequency;
-    const Text_Pair slow_name = s.Sweep() ? value_text::Stop : s.Pulse() ? value_text::Period : value_text::Fine;
-    const Text_Pair slow_tip = s.Sweep() ? value_text::Tip_Stop : s.Pulse() ? value_text::Tip_Period : value_text::Tip_Fine;
+    const Text_Pair& slow_name = s.Sweep() ? value_text::Stop : s.Pulse() ? value_text::Period : value_text::Fine;
+    const Text_Pair& slow_tip = s.Sweep() ? value_text::Tip_Stop : s.Pulse() ? value_text::Tip_Period : value_text::Tip_Fine;
     const auto set = [](QWidget* w, const QString& tip) {
         if (w->toolTip() != tip) w->setToolTip(tip);
     };

@@ -164,10 +164,11 @@ TEST_F(Value_Fields, KeysGoToTheFieldUntilEnter) {
 
 struct Wheel_Control_Case {
     const char* name;
+    const char* mode;     // the generator mode button pressed first, or none
     const char* control;  // object name
     int notches;
     bool ctrl;
-    int f_fast, f_slow, ampl;  // after (from 100, 0, 200)
+    int f_fast, f_slow, ampl;  // after (from 100, 0, 200; the fine bar at 100 in pulse and sweep)
     double trig_level;          // after (from 127)
     int time_div, volts_div;    // after (from 1mS, 1V)
 };
@@ -176,8 +177,13 @@ class Wheel_Control : public Value_Fields, public ::testing::WithParamInterface<
 
 TEST_P(Wheel_Control, OneStep) {
     const auto& c = GetParam();
+    if (c.mode) {
+        QTest::mouseClick(Button(c.mode), Qt::LeftButton);
+        Clear_Requests();
+    }
     QWidget* target = Find<QWidget>(c.control);
     ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->isVisible());
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
     QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * c.notches), Qt::NoButton,
                   c.ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -192,6 +198,7 @@ TEST_P(Wheel_Control, OneStep) {
     // Applied, and shown by the controls.
     EXPECT_TRUE(inst.State.Config_Request.load());
     EXPECT_EQ(Find<QScrollBar>("ScrollBar_F_fast")->value(), c.f_fast);
+    EXPECT_EQ(Find<QScrollBar>("ScrollBar_F_slow")->value(), c.f_slow);
     EXPECT_EQ(Find<QScrollBar>("ScrollBar_Amplitude")->value(), c.ampl);
     EXPECT_TRUE(Button(Time_Steps[static_cast<size_t>(c.time_div)].button)->isChecked());
     EXPECT_TRUE(Button(Volts_Steps[static_cast<size_t>(c.volts_div)].button)->isChecked());
@@ -204,21 +211,36 @@ constexpr int Wheel_V1 = Volts_Step_1V;
 INSTANTIATE_TEST_SUITE_P(
     Gui, Wheel_Control,
     ::testing::Values(
-        Wheel_Control_Case{"CoarseBar", "ScrollBar_F_fast", 1, false, 110, 0, 200, 127, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"CoarseBarFine", "ScrollBar_F_fast", -1, true, 99, 0, 200, 127, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"FineBar", "ScrollBar_F_slow", 1, false, 100, 10, 200, 127, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"AmplitudeBar", "ScrollBar_Amplitude", 1, false, 100, 0, 190, 127, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"AmplitudeBarFine", "ScrollBar_Amplitude", -1, true, 100, 0, 201, 127, Wheel_T1m,
+        Wheel_Control_Case{"CoarseBar", nullptr, "ScrollBar_F_fast", 1, false, 110, 0, 200, 127, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"CoarseBarFine", nullptr, "ScrollBar_F_fast", -1, true, 99, 0, 200, 127, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"FineBar", nullptr, "ScrollBar_F_slow", 1, false, 100, 10, 200, 127, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"AmplitudeBar", nullptr, "ScrollBar_Amplitude", 1, false, 100, 0, 190, 127, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"AmplitudeBarFine", nullptr, "ScrollBar_Amplitude", -1, true, 100, 0, 201, 127, Wheel_T1m,
                            Wheel_V1},
-        Wheel_Control_Case{"FrequencyField", "Edit_F_fast", 1, false, 101, 0, 200, 127, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"FrequencyFieldFine", "Edit_F_fast", 1, true, 100, 1, 200, 127, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"AmplitudeField", "Edit_Amplitude", 1, false, 100, 0, 190, 127, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"LevelField", "Edit_Trig_Level", 1, false, 100, 0, 200, 135, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"LevelFieldFine", "Edit_Trig_Level", -1, true, 100, 0, 200, 126, Wheel_T1m, Wheel_V1},
-        Wheel_Control_Case{"PlotTimeDiv", "Image_M", 1, false, 100, 0, 200, 127, Wheel_T1m + 1, Wheel_V1},
-        Wheel_Control_Case{"PlotTimeDivSlower", "Image_M", -1, false, 100, 0, 200, 127, Wheel_T1m - 1, Wheel_V1},
+        Wheel_Control_Case{"FrequencyField", nullptr, "Edit_F_fast", 1, false, 101, 0, 200, 127, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"FrequencyFieldFine", nullptr, "Edit_F_fast", 1, true, 100, 1, 200, 127, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"AmplitudeField", nullptr, "Edit_Amplitude", 1, false, 100, 0, 190, 127, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"LevelField", nullptr, "Edit_Trig_Level", 1, false, 100, 0, 200, 135, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"LevelFieldFine", nullptr, "Edit_Trig_Level", -1, true, 100, 0, 200, 126, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"PlotTimeDiv", nullptr, "Image_M", 1, false, 100, 0, 200, 127, Wheel_T1m + 1, Wheel_V1},
+        Wheel_Control_Case{"PlotTimeDivSlower", nullptr, "Image_M", -1, false, 100, 0, 200, 127, Wheel_T1m - 1, Wheel_V1},
+        // The fine bar with Ctrl, and the fields of pulse and sweep, which
+        // keep their bars in order (width <= period, start <= stop).
+        Wheel_Control_Case{"FineBarFine", nullptr, "ScrollBar_F_slow", 1, true, 100, 1, 200, 127, Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"PulseWidthField", "SpeedButton_Pulse", "Edit_F_fast", 1, false, 110, 110, 200, 127,
+                           Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"PulsePeriodFieldFine", "SpeedButton_Pulse", "Edit_F_slow", 1, true, 100, 101, 200, 127,
+                           Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"PulsePeriodFieldDown", "SpeedButton_Pulse", "Edit_F_slow", -1, false, 90, 90, 200, 127,
+                           Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"SweepStartField", "SpeedButton_Sweep", "Edit_F_fast", -1, false, 90, 100, 200, 127,
+                           Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"SweepStopField", "SpeedButton_Sweep", "Edit_F_slow", 1, false, 100, 110, 200, 127,
+                           Wheel_T1m, Wheel_V1},
+        Wheel_Control_Case{"PlotVoltsDivCoarser", nullptr, "Image_M", -1, true, 100, 0, 200, 127, Wheel_T1m,
+                           Wheel_V1 - 1},
         // Volts/div as a click on the button: the trigger level keeps its voltage.
-        Wheel_Control_Case{"PlotVoltsDiv", "Image_M", 1, true, 100, 0, 200, 127, Wheel_T1m, Wheel_V1 + 1}),
+        Wheel_Control_Case{"PlotVoltsDiv", nullptr, "Image_M", 1, true, 100, 0, 200, 127, Wheel_T1m, Wheel_V1 + 1}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(Value_Fields, SmallWheelTurnsAddUpToANotch) {

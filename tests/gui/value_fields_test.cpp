@@ -253,6 +253,35 @@ TEST_F(Value_Fields, SmallWheelTurnsAddUpToANotch) {
     }
 }
 
+// Over the plot only the plain wheel (time/div) and Ctrl (volts/div) act;
+// Shift, Alt and a sideways wheel change nothing there, and Shift with
+// Ctrl does not step the volts/div.
+TEST_F(Value_Fields, OtherWheelsOverThePlotChangeNothing) {
+    struct Plot_Wheel_Left_Alone {
+        const char* name;
+        Qt::KeyboardModifiers mods;
+        QPoint delta;
+    };
+    const Plot_Wheel_Left_Alone cases[] = {
+        {"Shift", Qt::ShiftModifier, QPoint(0, 120)},
+        {"ShiftDown", Qt::ShiftModifier, QPoint(0, -120)},
+        {"Alt", Qt::AltModifier, QPoint(0, 120)},
+        {"ShiftCtrl", Qt::ShiftModifier | Qt::ControlModifier, QPoint(0, 120)},
+        {"Sideways", Qt::NoModifier, QPoint(120, 0)},
+    };
+    QWidget* plot = Find<QWidget>("Image_M");
+    ASSERT_NE(plot, nullptr);
+    const QPointF at(plot->width() / 2.0, plot->height() / 2.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWheelEvent e(at, plot->mapToGlobal(at), QPoint(), c.delta, Qt::NoButton, c.mods, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(plot, &e);
+        EXPECT_EQ(inst.Settings.Time_Div, Time_Step_1mS);
+        EXPECT_EQ(inst.Settings.Volts_Div, Volts_Step_1V);
+        EXPECT_FALSE(inst.State.Config_Request.load());
+    }
+}
+
 // --- through the application to the device --------------------------------
 
 struct Typed_Word_Case {

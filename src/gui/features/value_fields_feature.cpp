@@ -269,6 +269,13 @@ bool Value_Fields_Feature::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() != QEvent::Wheel) return false;
     auto* we = static_cast<QWheelEvent*>(ev);
     const QPoint d = we->angleDelta();
+    if (obj == display_) {
+        // Over the plot the plain wheel and Ctrl only; Shift, Alt and a
+        // sideways wheel are left to the plot.
+        const Qt::KeyboardModifiers mods =
+            we->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (d.y() == 0 || (mods != Qt::NoModifier && mods != Qt::ControlModifier)) return false;
+    }
     const int notches = Notches(obj, d.y() != 0 ? d.y() : d.x());
     const bool modifier = we->modifiers().testFlag(Qt::ControlModifier);
     Scope_Settings& s = inst_.Settings;

@@ -8,7 +8,8 @@
 // width and Period); the amplitude field stands above the bars' fields, the
 // trigger level's beside the coupling button. The wheel steps every bar and
 // field (finer with Ctrl) and, over the plot, the time/div (volts/div with
-// Ctrl). The values and steps are the core's (settings/control_values.h).
+// Ctrl; other modifiers and a sideways wheel are left to the plot). The
+// values and steps are the core's (settings/control_values.h).
 #include <QObject>
 #include <array>
 #include <optional>

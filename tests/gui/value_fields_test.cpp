@@ -286,6 +286,7 @@ TEST_F(Value_Fields, OtherWheelsOverThePlotChangeNothing) {
 
 struct Typed_Word_Case {
     const char* name;
+    const char* mode;  // the generator mode button pressed first, or none
     const char* field;
     const char* text;
     const char* shown;  // the field's text afterwards: the value made
@@ -300,6 +301,7 @@ TEST_P(Typed_Word, ReachesTheDeviceAtTheNearestValue) {
     const auto& c = GetParam();
     Start(Backend::Virtual);
     ASSERT_TRUE(Wait_For([&] { return State().FPGA_OK.load(); }));
+    if (c.mode) QTest::mouseClick(Button(c.mode), Qt::LeftButton);
     auto* edit = app->Window().findChild<QLineEdit*>(QString::fromLatin1(c.field));
     ASSERT_NE(edit, nullptr);
     Type_Into(edit, c.text);
@@ -319,22 +321,30 @@ constexpr int64_t Typed_Phase_Word(double tenths_hz) { return static_cast<int64_
 INSTANTIATE_TEST_SUITE_P(
     Gui, Typed_Word,
     ::testing::Values(
-        Typed_Word_Case{"Frequency", "Edit_F_fast", "1.5k", "1.5 kHz", Reg_Gen_Word1, 5, Typed_Phase_Word(15000)},
+        Typed_Word_Case{"Frequency", nullptr, "Edit_F_fast", "1.5k", "1.5 kHz", Reg_Gen_Word1, 5, Typed_Phase_Word(15000)},
         // 10M range: 100 Hz steps.
-        Typed_Word_Case{"Megahertz", "Edit_F_fast", "2.2 MHz", "2.2 MHz", Reg_Gen_Word1, 5, Typed_Phase_Word(22e6)},
+        Typed_Word_Case{"Megahertz", nullptr, "Edit_F_fast", "2.2 MHz", "2.2 MHz", Reg_Gen_Word1, 5, Typed_Phase_Word(22e6)},
         // 100K range: the nearest whole hertz.
-        Typed_Word_Case{"NearestHertz", "Edit_F_fast", "12345.67", "12.346 kHz", Reg_Gen_Word1, 5,
+        Typed_Word_Case{"NearestHertz", nullptr, "Edit_F_fast", "12345.67", "12.346 kHz", Reg_Gen_Word1, 5,
                         Typed_Phase_Word(123460)},
-        Typed_Word_Case{"RussianSpelling", "Edit_F_fast", "1,5 кГц", "1.5 kHz", Reg_Gen_Word1, 5,
+        Typed_Word_Case{"RussianSpelling", nullptr, "Edit_F_fast", "1,5 кГц", "1.5 kHz", Reg_Gen_Word1, 5,
                         Typed_Phase_Word(15000)},
         // Amplitude code 512 - position, 8 mV a step: 376 as (code x 64) & 0xFF, code >> 2.
-        Typed_Word_Case{"Amplitude", "Edit_Amplitude", "3 V", "3 V", Reg_Gen_Ampl, 2, (376 >> 2) << 8 | ((376 * 64) & 0xFF)},
-        Typed_Word_Case{"AmplitudeNearest", "Edit_Amplitude", "2.51", "2.512 V", Reg_Gen_Ampl, 2,
+        Typed_Word_Case{"Amplitude", nullptr, "Edit_Amplitude", "3 V", "3 V", Reg_Gen_Ampl, 2, (376 >> 2) << 8 | ((376 * 64) & 0xFF)},
+        Typed_Word_Case{"AmplitudeNearest", nullptr, "Edit_Amplitude", "2.51", "2.512 V", Reg_Gen_Ampl, 2,
                         (315 >> 2) << 8 | ((315 * 64) & 0xFF)},
         // Trigger level at 1 V/div, zero 127: code 135, thresholds 133 and 137.
-        Typed_Word_Case{"TriggerLevel", "Edit_Trig_Level", "250m", "250 mV", Reg_Thr_Low, 2, 137 << 8 | 133},
-        Typed_Word_Case{"TriggerLevelNearestCode", "Edit_Trig_Level", "-1.2 V", "-1.19 V", Reg_Thr_Low, 2,
-                        91 << 8 | 87}),
+        Typed_Word_Case{"TriggerLevel", nullptr, "Edit_Trig_Level", "250m", "250 mV", Reg_Thr_Low, 2, 137 << 8 | 133},
+        Typed_Word_Case{"TriggerLevelNearestCode", nullptr, "Edit_Trig_Level", "-1.2 V", "-1.19 V", Reg_Thr_Low, 2,
+                        91 << 8 | 87},
+        // Pulse times in 10 ns ticks on the 1S range (1 ms a position):
+        // word 2 the width, word 1 the period less one.
+        Typed_Word_Case{"PulseWidth", "SpeedButton_Pulse", "Edit_F_fast", "20 ms", "20 mS", Reg_Gen_Word2, 5, 2000000},
+        Typed_Word_Case{"PulsePeriodNearest", "SpeedButton_Pulse", "Edit_F_slow", "150.4m", "150 mS", Reg_Gen_Word1, 5,
+                        15000000 - 1},
+        // The sweep's start on its 10 Hz grid.
+        Typed_Word_Case{"SweepStart", "SpeedButton_Sweep", "Edit_F_fast", "2.004 kHz", "2 kHz", Reg_Gen_Word1, 5,
+                        Typed_Phase_Word(20000)}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

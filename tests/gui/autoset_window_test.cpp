@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -58,6 +59,23 @@ TEST_F(Autoset_Window, CtrlAIsTheKey) {
     app->Window().activateWindow();
     QTest::keyClick(&app->Window(), Qt::Key_A, Qt::ControlModifier);
     Expect_Set_For_The_Sine();
+}
+
+// In a value field Ctrl+A selects its text, as in any text field.
+TEST_F(Autoset_Window, CtrlAInAFieldSelectsItsText) {
+    const Scope_Settings before = S();
+    auto* field = app->Window().findChild<QLineEdit*>(QStringLiteral("Edit_F_fast"));
+    ASSERT_NE(field, nullptr);
+    app->Window().activateWindow();
+    field->setFocus();
+    field->deselect();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), field->text());
+    EXPECT_FALSE(field->text().isEmpty());
+    EXPECT_EQ(S().Run, before.Run);
+    EXPECT_EQ(S().Volts_Div, before.Volts_Div);
+    EXPECT_EQ(S().Time_Div, before.Time_Div);
+    EXPECT_EQ(S().Zero_Level, before.Zero_Level);
 }
 
 TEST_F(Autoset_Window, CancelInTheNotePutsEverythingBack) {

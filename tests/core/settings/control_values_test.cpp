@@ -66,7 +66,9 @@ TEST_P(Value_Set, NearestMakeableValueOrRefusal) {
     EXPECT_EQ(s.F_fast, c.fast_after);
     EXPECT_EQ(s.F_slow, c.slow_after);
     EXPECT_EQ(s.Ampl, c.ampl_after);
-    if (!std::isnan(c.trig_after)) EXPECT_DOUBLE_EQ(s.Trig_Level, c.trig_after);
+    if (!std::isnan(c.trig_after)) {
+        EXPECT_DOUBLE_EQ(s.Trig_Level, c.trig_after);
+    }
     if (c.fault != Set_Fault::None) {
         // A refusal changes nothing.
         EXPECT_EQ(s.Gen_Range, before.Gen_Range);

@@ -137,6 +137,34 @@ TEST_F(Value_Fields, ASineOnlyFrequencySaysSo) {
     EXPECT_FALSE(inst.State.Config_Request.load());
 }
 
+// A pulse width the period's range cannot come near is refused with what
+// to do, not made 0.
+TEST_F(Value_Fields, AWidthThePeriodCannotHoldSaysSetThePeriodFirst) {
+    inst.Settings.Russian = false;
+    QTest::mouseClick(Button("SpeedButton_Pulse"), Qt::LeftButton);
+    Clear_Requests();
+    const Scope_Settings before = inst.Settings;
+    Type_Into(Edit("Edit_F_fast"), "2.5 us");
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, std::string("With Period at 100 mS this value goes in steps of 100 uS.\r\n"
+                                                 "Set Period first, then this value.\r\n") +
+                                         value_text::Unchanged(false));
+    EXPECT_EQ(inst.Settings.F_fast, before.F_fast);
+    EXPECT_EQ(inst.Settings.F_slow, before.F_slow);
+    EXPECT_EQ(inst.Settings.Gen_Range, before.Gen_Range);
+    EXPECT_FALSE(inst.State.Config_Request.load());
+    EXPECT_EQ(Edit("Edit_F_fast")->text(), QStringLiteral("100 mS"));
+    // With the period first, the width comes as typed.
+    prompts.shown.clear();
+    Type_Into(Edit("Edit_F_slow"), "10 us");
+    Type_Into(Edit("Edit_F_fast"), "2.5 us");
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(Edit("Edit_F_slow")->text(), QStringLiteral("10 uS"));
+    EXPECT_EQ(Edit("Edit_F_fast")->text(), QStringLiteral("2.5 uS"));
+    EXPECT_EQ(inst.Params.Pulse_Width, 250);
+    EXPECT_EQ(inst.Params.Pulse_Period, 1000);
+}
+
 // While a field has the keyboard, Space and Enter are the field's; Enter
 // hands the keyboard back to the window.
 TEST_F(Value_Fields, KeysGoToTheFieldUntilEnter) {

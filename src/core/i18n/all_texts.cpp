@@ -333,6 +333,11 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXT(value_text, Allowed_From);
     TOVAN_TEXT(value_text, Allowed_To);
     TOVAN_TEXT(value_text, Sine_Only);
+    TOVAN_TEXT(value_text, Other_Bar_With);
+    TOVAN_TEXT(value_text, Other_Bar_At);
+    TOVAN_TEXT(value_text, Other_Bar_Steps);
+    TOVAN_TEXT(value_text, Other_Bar_First);
+    TOVAN_TEXT(value_text, Other_Bar_End);
     TOVAN_TEXT(value_text, Unchanged);
     TOVAN_TEXT(autoset_text, Button);
     TOVAN_TEXT(autoset_text, Tip);

@@ -71,6 +71,14 @@ inline constexpr Text_Pair Allowed_From{"Допустимо от ", "Allowed: "}
 inline constexpr Text_Pair Allowed_To{" до ", " to "};
 inline constexpr Text_Pair Sine_Only{"Выше этой частоты генератор даёт только синус.",
                                      "Above this frequency the generator makes a sine only."};
+// A width or start the other bar's range cannot make near what was typed:
+// "With Period at 100 mS this value goes in steps of 100 uS.
+// Set Period first, then this value."
+inline constexpr Text_Pair Other_Bar_With{"При значении «", "With "};
+inline constexpr Text_Pair Other_Bar_At{"», равном ", " at "};
+inline constexpr Text_Pair Other_Bar_Steps{", это значение задаётся с шагом ", " this value goes in steps of "};
+inline constexpr Text_Pair Other_Bar_First{".\r\nСначала задайте «", ".\r\nSet "};
+inline constexpr Text_Pair Other_Bar_End{"», затем это значение.", " first, then this value."};
 inline constexpr Text_Pair Unchanged{"Установка не изменена.", "The setting is left as it was."};
 
 }  // namespace tovan::value_text

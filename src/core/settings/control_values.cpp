@@ -1,5 +1,6 @@
 #include "settings/control_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -182,15 +183,30 @@ Set_Result Set_Field_Value(Scope_Settings& s, Value_Field f, double value) {
     }
 
     // Frequencies and pulse times: the finest range that holds the value
-    // and the other bar's.
-    const std::optional<double> other = Other_Value(s, f);
+    // and the other bar's as it will be. The bars keep their order as a
+    // drag keeps it: a period or stop below the other bar brings that bar
+    // down to it, a width or start above it brings it up.
+    std::optional<double> other = Other_Value(s, f);
+    if (other) other = (f == Value_Field::Sweep_Start || f == Value_Field::Pulse_Width) ? std::max(*other, value)
+                                                                                          : std::min(*other, value);
     const std::vector<Range_Scale> cands = Candidates(s, f, false);
     const Range_Scale* best = nullptr;
+    const Range_Scale* alone = nullptr;  // the finest range for the value by itself
     for (const Range_Scale& c : cands) {
+        if (!alone && Holds(c, value)) alone = &c;
         if (Holds(c, value) && (!other || Holds(c, *other))) {
             best = &c;
             break;
         }
+    }
+    // A width or start that the other bar's range makes only far from what
+    // was typed (2.5 uS as 0 in the 0.1 mS steps of a 100 mS period) is
+    // refused: the other bar is to be set first.
+    if (best && alone && best->step > alone->step && value > 0.0 &&
+        std::fabs(Nearest(value, *best) - value) > value / 2) {
+        res.fault = Set_Fault::Other_Bar_Step;
+        res.step = best->step;
+        return res;
     }
     if (!best) {
         res.fault = Set_Fault::Out_Of_Range;

@@ -45,12 +45,17 @@ enum class Set_Fault {
     None,
     Out_Of_Range,  // outside Field_Range; nothing changed
     Sine_Only,     // a frequency only the sine reaches (10M and 50M ranges); nothing changed
-    Not_Available  // Field_Enabled is false; nothing changed
+    Not_Available,  // Field_Enabled is false; nothing changed
+    // Sweep and pulse: the range the other bar's value needs makes this one
+    // only far from what was typed (by more than half of it); nothing
+    // changed. `step` is that range's step.
+    Other_Bar_Step
 };
 
 struct Set_Result {
     Set_Fault fault = Set_Fault::None;
     Value_Range allowed;  // Field_Range, for the message
+    double step = 0.0;    // Other_Bar_Step: the step of the range the other bar needs
 };
 
 // Sets the field to the value the instrument can make nearest to `value`.

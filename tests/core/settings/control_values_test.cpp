@@ -166,6 +166,26 @@ INSTANTIATE_TEST_SUITE_P(
         Value_Set_Case{"PulsePeriodAboveOneSecondRefused", Mode_Pulse, Gen_10M_1mS, Wave_Sin, false, 500, 1000, 11, 1,
                        127, Value_Field::Pulse_Period, 2.0, Set_Fault::Out_Of_Range, Gen_10M_1mS, 500, 1000, 11,
                        No_Level, 0},
+        // A period or stop below the other bar brings that bar down to it
+        // (as a drag does), so the range needs to hold the typed value only.
+        Value_Set_Case{"PulsePeriodBelowALongWidthTakesItsRange", Mode_Pulse, Gen_10K_1S, Wave_Sin, false, 100, 100, 11,
+                       1, 127, Value_Field::Pulse_Period, 10e-6, Set_Ok, Gen_10uS_Noise, 1000, 1000, 11, No_Level,
+                       10e-6},
+        Value_Set_Case{"SweepStopBelowAHighStartTakesItsRange", Mode_Sweep, Gen_10M_1mS, Wave_Sin, false, 10, 500, 11,
+                       1, 127, Value_Field::Sweep_Stop, 5000, Set_Ok, Gen_10K_1S, 500, 500, 11, No_Level, 5000},
+        // A time or frequency that the range the other bar needs cannot come
+        // near is refused: with a period of 100 mS (0.1 mS steps) a width of
+        // 2.5 uS would be 0; with a stop of 5 MHz (10 kHz steps) a start of
+        // 3 kHz would be 0 Hz. Near enough, it takes that range's step (a
+        // period of 500 mS: 1 mS steps).
+        Value_Set_Case{"PulseWidthTheLongPeriodCannotMakeRefused", Mode_Pulse, Gen_10K_1S, Wave_Sin, false, 100, 100,
+                       11, 1, 127, Value_Field::Pulse_Width, 2.5e-6, Set_Fault::Other_Bar_Step, Gen_10K_1S, 100, 100,
+                       11, No_Level, 0},
+        Value_Set_Case{"PulseWidthOnTheLongPeriodsSteps", Mode_Pulse, Gen_10K_1S, Wave_Sin, false, 100, 500, 11, 1,
+                       127, Value_Field::Pulse_Width, 1.4e-3, Set_Ok, Gen_10K_1S, 1, 500, 11, No_Level, 1e-3},
+        Value_Set_Case{"SweepStartTheHighStopCannotMakeRefused", Mode_Sweep, Gen_10M_1mS, Wave_Sin, false, 10, 500, 11,
+                       1, 127, Value_Field::Sweep_Start, 3000, Set_Fault::Other_Bar_Step, Gen_10M_1mS, 10, 500, 11,
+                       No_Level, 0},
         // Amplitude: 8 mV a position, 1 V to 4 V (0 to 4.088 V in service mode).
         Value_Set_Case{"Amplitude", Mode_Plain, Gen_10K_1S, Wave_Sin, false, 100, 0, 11, 1, 127, Value_Field::Amplitude,
                        3.0, Set_Ok, Gen_10K_1S, 100, 0, 136, No_Level, 3.0},

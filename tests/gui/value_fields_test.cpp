@@ -165,6 +165,33 @@ TEST_F(Value_Fields, AWidthThePeriodCannotHoldSaysSetThePeriodFirst) {
     EXPECT_EQ(inst.Params.Pulse_Period, 1000);
 }
 
+// A sweep stop whose range would take the start far from its value is
+// refused with what it would do.
+TEST_F(Value_Fields, AStopThatWouldLoseTheStartSaysSetTheStartFirst) {
+    inst.Settings.Russian = false;
+    QTest::mouseClick(Button("SpeedButton_Sweep"), Qt::LeftButton);
+    Clear_Requests();
+    const Scope_Settings before = inst.Settings;
+    Type_Into(Edit("Edit_F_slow"), "5 MHz");
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              std::string("With this value Start would change from 1 kHz to 0 Hz (steps of 10 kHz).\r\n"
+                          "Set Start first, then this value.\r\n") +
+                  value_text::Unchanged(false));
+    EXPECT_EQ(inst.Settings.F_fast, before.F_fast);
+    EXPECT_EQ(inst.Settings.F_slow, before.F_slow);
+    EXPECT_EQ(inst.Settings.Gen_Range, before.Gen_Range);
+    EXPECT_FALSE(inst.State.Config_Request.load());
+    // With the start first, the stop comes as typed.
+    prompts.shown.clear();
+    Type_Into(Edit("Edit_F_fast"), "100k");
+    Type_Into(Edit("Edit_F_slow"), "5 MHz");
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(Edit("Edit_F_fast")->text(), QStringLiteral("100 kHz"));
+    EXPECT_EQ(inst.Params.Gen_Freq, 1000000);
+    EXPECT_EQ(inst.Settings.F_slow, 500);
+}
+
 // While a field has the keyboard, Space and Enter are the field's; Enter
 // hands the keyboard back to the window.
 TEST_F(Value_Fields, KeysGoToTheFieldUntilEnter) {

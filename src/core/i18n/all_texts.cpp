@@ -338,6 +338,11 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXT(value_text, Other_Bar_Steps);
     TOVAN_TEXT(value_text, Other_Bar_First);
     TOVAN_TEXT(value_text, Other_Bar_End);
+    TOVAN_TEXT(value_text, Other_Lost_With);
+    TOVAN_TEXT(value_text, Other_Lost_From);
+    TOVAN_TEXT(value_text, Other_Lost_To);
+    TOVAN_TEXT(value_text, Other_Lost_Steps);
+    TOVAN_TEXT(value_text, Other_Lost_First);
     TOVAN_TEXT(value_text, Unchanged);
     TOVAN_TEXT(autoset_text, Button);
     TOVAN_TEXT(autoset_text, Tip);

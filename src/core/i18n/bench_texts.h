@@ -79,6 +79,14 @@ inline constexpr Text_Pair Other_Bar_At{"», равном ", " at "};
 inline constexpr Text_Pair Other_Bar_Steps{", это значение задаётся с шагом ", " this value goes in steps of "};
 inline constexpr Text_Pair Other_Bar_First{".\r\nСначала задайте «", ".\r\nSet "};
 inline constexpr Text_Pair Other_Bar_End{"», затем это значение.", " first, then this value."};
+// A value whose range would take the other bar far from its value:
+// "With this value Start would change from 1 kHz to 0 Hz (steps of 10 kHz).
+// Set Start first, then this value."
+inline constexpr Text_Pair Other_Lost_With{"При этом значении «", "With this value "};
+inline constexpr Text_Pair Other_Lost_From{"» изменится с ", " would change from "};
+inline constexpr Text_Pair Other_Lost_To{" на ", " to "};
+inline constexpr Text_Pair Other_Lost_Steps{" (шаг ", " (steps of "};
+inline constexpr Text_Pair Other_Lost_First{").\r\nСначала задайте «", ").\r\nSet "};
 inline constexpr Text_Pair Unchanged{"Установка не изменена.", "The setting is left as it was."};
 
 }  // namespace tovan::value_text

@@ -208,6 +208,14 @@ Set_Result Set_Field_Value(Scope_Settings& s, Value_Field f, double value) {
         res.step = best->step;
         return res;
     }
+    // Nor may the other bar go far from its value on that range (a start
+    // of 1 kHz as 0 Hz in the 10 kHz steps of a 5 MHz stop).
+    if (best && other && *other > 0.0 && std::fabs(Nearest(*other, *best) - *other) > *other / 2) {
+        res.fault = Set_Fault::Other_Bar_Lost;
+        res.step = best->step;
+        res.other_made = Nearest(*other, *best);
+        return res;
+    }
     if (!best) {
         res.fault = Set_Fault::Out_Of_Range;
         // A frequency the sine would reach: say so rather than give a range alone.

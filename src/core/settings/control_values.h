@@ -49,13 +49,18 @@ enum class Set_Fault {
     // Sweep and pulse: the range the other bar's value needs makes this one
     // only far from what was typed (by more than half of it); nothing
     // changed. `step` is that range's step.
-    Other_Bar_Step
+    Other_Bar_Step,
+    // Sweep and pulse: the range this value needs makes the other bar's far
+    // from what it is (by more than half of it); nothing changed. `step`
+    // is that range's step, `other_made` what the other bar would become.
+    Other_Bar_Lost
 };
 
 struct Set_Result {
     Set_Fault fault = Set_Fault::None;
     Value_Range allowed;  // Field_Range, for the message
-    double step = 0.0;    // Other_Bar_Step: the step of the range the other bar needs
+    double step = 0.0;        // Other_Bar_Step, Other_Bar_Lost: the step of the range both bars need
+    double other_made = 0.0;  // Other_Bar_Lost: the other bar's value on it
 };
 
 // Sets the field to the value the instrument can make nearest to `value`.

@@ -228,16 +228,25 @@ void Value_Fields_Feature::Commit(Value_Edit* edit) {
                       Format_Typed_Value(r.allowed.min, unit, step) + value_text::Allowed_To(ru) +
                       Format_Typed_Value(r.allowed.max, unit, step);
             if (r.fault == Set_Fault::Sine_Only) problem += std::string("\r\n") + value_text::Sine_Only(ru);
-        } else if (r.fault == Set_Fault::Other_Bar_Step) {
+        } else if (r.fault == Set_Fault::Other_Bar_Step || r.fault == Set_Fault::Other_Bar_Lost) {
+            // The other bar of sweep or pulse, by its caption.
             const Value_Field o = *f == Coarse_Bar_Field(s) ? Fine_Bar_Field(s).value_or(*f) : Coarse_Bar_Field(s);
             const Text_Pair& name = o == Value_Field::Sweep_Start  ? value_text::Start
                                     : o == Value_Field::Sweep_Stop ? value_text::Stop
                                     : o == Value_Field::Pulse_Width ? value_text::Pulse_Width
                                                                     : value_text::Period;
-            problem = std::string(value_text::Other_Bar_With(ru)) + name(ru) + value_text::Other_Bar_At(ru) +
-                      Format_Typed_Value(Field_Value(s, inst_.Params, o), unit, Field_Step(s, o)) +
-                      value_text::Other_Bar_Steps(ru) + Format_Typed_Value(r.step, unit, r.step) +
-                      value_text::Other_Bar_First(ru) + name(ru) + value_text::Other_Bar_End(ru);
+            const std::string other_now = Format_Typed_Value(Field_Value(s, inst_.Params, o), unit, Field_Step(s, o));
+            const std::string step = Format_Typed_Value(r.step, unit, r.step);
+            if (r.fault == Set_Fault::Other_Bar_Step) {
+                problem = std::string(value_text::Other_Bar_With(ru)) + name(ru) + value_text::Other_Bar_At(ru) +
+                          other_now + value_text::Other_Bar_Steps(ru) + step + value_text::Other_Bar_First(ru) +
+                          name(ru) + value_text::Other_Bar_End(ru);
+            } else {
+                problem = std::string(value_text::Other_Lost_With(ru)) + name(ru) + value_text::Other_Lost_From(ru) +
+                          other_now + value_text::Other_Lost_To(ru) + Format_Typed_Value(r.other_made, unit, r.step) +
+                          value_text::Other_Lost_Steps(ru) + step + value_text::Other_Lost_First(ru) + name(ru) +
+                          value_text::Other_Bar_End(ru);
+            }
         } else if (r.fault == Set_Fault::Not_Available) {
             problem = value_text::Unchanged(ru);
         }

@@ -201,10 +201,12 @@ TEST_P(Autoset_Run, MeetsTheRuleOnTheFramesAfterIt) {
     r.s->Inst().Apply_Settings();
     // The generator makes the signal the case names.
     const Device_Params& made = r.s->Inst().Params;
-    if (c.kind == Autoset_Signal::Wave || c.kind == Autoset_Signal::Pulse)
+    if (c.kind == Autoset_Signal::Wave || c.kind == Autoset_Signal::Pulse) {
         ASSERT_NEAR(Autoset_True_Frequency(made, c), c.freq_hz, c.freq_hz * 1e-3);
-    if (c.kind == Autoset_Signal::Pulse)
+    }
+    if (c.kind == Autoset_Signal::Pulse) {
         ASSERT_NEAR(static_cast<double>(made.Pulse_Width) / static_cast<double>(made.Pulse_Period), c.duty, 0.01);
+    }
     const Scope_Settings before = s;
     const Device_Params params_before = r.s->Inst().Params;
 

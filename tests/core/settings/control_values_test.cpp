@@ -186,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
         Value_Set_Case{"SweepStartTheHighStopCannotMakeRefused", Mode_Sweep, Gen_10M_1mS, Wave_Sin, false, 10, 500, 11,
                        1, 127, Value_Field::Sweep_Start, 3000, Set_Fault::Other_Bar_Step, Gen_10M_1mS, 10, 500, 11,
                        No_Level, 0},
+        // Nor may the other bar's value go far: a period of 0.5 S (1 mS
+        // steps) would make a width of 2.5 uS 0, a stop of 5 MHz a start of
+        // 1 kHz 0 Hz.
+        Value_Set_Case{"PulsePeriodThatWouldLoseTheWidthRefused", Mode_Pulse, Gen_10uS_Noise, Wave_Sin, false, 250,
+                       1000, 11, 1, 127, Value_Field::Pulse_Period, 0.5, Set_Fault::Other_Bar_Lost, Gen_10uS_Noise,
+                       250, 1000, 11, No_Level, 0},
+        Value_Set_Case{"SweepStopThatWouldLoseTheStartRefused", Mode_Sweep, Gen_10K_1S, Wave_Sin, false, 100, 500, 11,
+                       1, 127, Value_Field::Sweep_Stop, 5e6, Set_Fault::Other_Bar_Lost, Gen_10K_1S, 100, 500, 11,
+                       No_Level, 0},
         // Amplitude: 8 mV a position, 1 V to 4 V (0 to 4.088 V in service mode).
         Value_Set_Case{"Amplitude", Mode_Plain, Gen_10K_1S, Wave_Sin, false, 100, 0, 11, 1, 127, Value_Field::Amplitude,
                        3.0, Set_Ok, Gen_10K_1S, 100, 0, 136, No_Level, 3.0},

@@ -13,6 +13,7 @@
 #include "display/mouse.h"
 #include "display/trace.h"
 #include "display/image_file.h"
+#include "gui/features/autoset_feature.h"
 #include "gui/features/bg_feature.h"
 #include "gui/features/calibration_feature.h"
 #include "gui/features/dialogs_feature.h"
@@ -21,6 +22,7 @@
 #include "gui/features/help_feature.h"
 #include "gui/features/recorder_feature.h"
 #include "gui/features/tooltip_feature.h"
+#include "gui/features/value_fields_feature.h"
 #include "gui/native_path.h"
 #include "gui/single_instance.h"
 #include "i18n/cli_texts.h"
@@ -104,6 +106,7 @@ App::App(std::vector<std::string> args, App_Env env)
     files_ = std::make_unique<Files_Service>(*session_, renderer_.State, *prompts_, std::move(fh));
     recorder_ = std::make_unique<tovan::Recorder>(*session_, *prompts_);
     fm_log_ = std::make_unique<tovan::FM_Log>(*session_, *prompts_);
+    autoset_ = std::make_unique<Autoset_Service>(*session_, *prompts_);
 }
 
 App::~App() {
@@ -210,6 +213,8 @@ void App::Start(Single_Instance* instance) {
     window_->Add_Feature(std::make_unique<Dialogs_Feature>(*session_, *prompts_, [this] { Write_Main_Ini(); }));
     window_->Add_Feature(std::make_unique<Calibration_Feature>(*session_, renderer_.State, *prompts_));
     window_->Add_Feature(std::make_unique<Recorder_Feature>(*recorder_, *fm_log_, inst));
+    window_->Add_Feature(std::make_unique<Value_Fields_Feature>(inst, *prompts_));
+    window_->Add_Feature(std::make_unique<Autoset_Feature>(*autoset_, inst));
     window_->Add_Feature(std::make_unique<Tooltip_Feature>(inst));  // last: every control is there
     qt_prompts_.Set_Parent(window_.get());
     qt_prompts_.Set_Language([this] { return Inst().Settings.Russian; });

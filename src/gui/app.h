@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "autoset/autoset.h"
 #include "background/bg_service.h"
 #include "display/canvas.h"
 #include "display/screen.h"
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<Files_Service> files_;
     std::unique_ptr<tovan::Recorder> recorder_;
     std::unique_ptr<tovan::FM_Log> fm_log_;
+    std::unique_ptr<Autoset_Service> autoset_;
     std::unique_ptr<Main_Window> window_;
     std::string state_path_;     // empty: no state kept
     Window_State start_state_;   // as read at start

@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -466,6 +467,12 @@ void Main_Window::Add_Feature(std::unique_ptr<Window_Feature> feature) {
     features_.push_back(std::move(feature));
 }
 
+void Main_Window::Reserve_Generator_Room(int left, int right) {
+    gen_room_left_ = std::max(0, left);
+    gen_room_right_ = std::max(0, right);
+    Layout_Panels();
+}
+
 void Main_Window::Sync_Controls() {
     const Scope_Settings& s = inst_.Settings;
     syncing_ = true;
@@ -529,6 +536,7 @@ void Main_Window::Sync_Controls() {
         setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
         if (visible) show();
     }
+    for (const auto& f : features_) f->Controls_Synced();
 }
 
 void Main_Window::Layout_Panels() {
@@ -565,16 +573,18 @@ void Main_Window::Layout_Panels() {
     // Generator panel: the read-out and the bars grow with the width, the
     // waveform, amplitude and mode controls keep to the right edge.
     const int dw = group_gen_->width() - 565;
-    panel_gen_->setGeometry(6, 19, 449 + dw, 35);
+    const int room_l = gen_room_left_, room_r = gen_room_right_;
+    panel_gen_->setGeometry(6, 19, 449 + dw - room_r, 35);
     Place_Generator_Labels();
     for (int i = 0; i < Gen_Wave_Count; ++i) wave_buttons_[static_cast<size_t>(i)]->move(256 + 40 * i + dw, 60);
-    f_fast_->setGeometry(6, 88, 449 + dw, 16);
-    f_slow_->setGeometry(6, 109, 449 + dw, 16);
+    f_fast_->setGeometry(6 + room_l, 88, 449 + dw - room_l - room_r, 16);
+    f_slow_->setGeometry(6 + room_l, 109, 449 + dw - room_l - room_r, 16);
     amplitude_->setGeometry(466 + dw, 19, 16, 106);
     gen_on_->move(492 + dw, 19);
     mod_->move(492 + dw, 56);
     pulse_->move(492 + dw, 80);
     sweep_->move(492 + dw, 104);
+    for (const auto& f : features_) f->Layout_Changed();
 }
 
 void Main_Window::Set_Client_Minimum(QSize size) {
@@ -811,11 +821,11 @@ bool Main_Window::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress) {
         // Only while this window is the active one and no dialog or menu is
         // open; the keys are taken so that a focused button does not also
-        // act on Space or Enter.
+        // act on Space or Enter. A text field keeps its keys (typing, Enter).
         auto* w = qobject_cast<QWidget*>(obj);
         if (w && w->window() == this && QApplication::activeModalWidget() == nullptr &&
             QApplication::activePopupWidget() == nullptr && !qobject_cast<QMenuBar*>(obj) &&
-            !qobject_cast<QMenu*>(obj)) {
+            !qobject_cast<QMenu*>(obj) && !qobject_cast<QLineEdit*>(obj)) {
             auto* ke = static_cast<QKeyEvent*>(ev);
             if (Handle_Key(ke->key(), ke->modifiers())) return true;
         }

@@ -83,6 +83,11 @@ public:
     // A feature adds its own menu items and dialogs; the window keeps it
     // and tells it every change of language.
     void Add_Feature(std::unique_ptr<Window_Feature> feature);
+    // Room a feature takes in the generator panel: `left` pixels before the
+    // frequency bars (their captions), `right` pixels after them and after
+    // the read-out panel (value fields). The bars and the read-out panel
+    // give it up.
+    void Reserve_Generator_Room(int left, int right);
 
     // Busy rule of the single-instance hand-off: set during every modal
     // command and until the first activation has completed.
@@ -201,6 +206,8 @@ private:
     QToolButton* ret_trig_ = nullptr;
     QToolButton* trig_ext_ = nullptr;
     QToolButton* auto_ = nullptr;
+    int gen_room_left_ = 0;   // Reserve_Generator_Room
+    int gen_room_right_ = 0;
     int t2_top_ = 343;  // start-up tops for the front-panel spacing
     int tA_top_ = 398;
 

@@ -1,5 +1,6 @@
 #include "i18n/all_texts.h"
 
+#include "i18n/bench_texts.h"
 #include "i18n/calibration_texts.h"
 #include "i18n/captions.h"
 #include "i18n/cli_texts.h"
@@ -398,6 +399,52 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXT(fm_log_text, Title);
     TOVAN_TEXT(fm_log_text, Fin);
     TOVAN_TEXT(fm_log_text, Write_Failed);
+    // bench_texts.h
+    TOVAN_TEXT(value_text, Frequency);
+    TOVAN_TEXT(value_text, Fine);
+    TOVAN_TEXT(value_text, Start);
+    TOVAN_TEXT(value_text, Stop);
+    TOVAN_TEXT(value_text, Pulse_Width);
+    TOVAN_TEXT(value_text, Period);
+    TOVAN_TEXT(value_text, Amplitude);
+    TOVAN_TEXT(value_text, Trigger_Level);
+    TOVAN_TEXT(value_text, Tip_Frequency);
+    TOVAN_TEXT(value_text, Tip_Fine);
+    TOVAN_TEXT(value_text, Tip_Start);
+    TOVAN_TEXT(value_text, Tip_Stop);
+    TOVAN_TEXT(value_text, Tip_Pulse_Width);
+    TOVAN_TEXT(value_text, Tip_Period);
+    TOVAN_TEXT(value_text, Tip_Amplitude);
+    TOVAN_TEXT(value_text, Tip_Trigger_Level);
+    TOVAN_TEXT(value_text, Title);
+    TOVAN_TEXT(value_text, Empty);
+    TOVAN_TEXT(value_text, Not_A_Number);
+    TOVAN_TEXT(value_text, Wants_Hertz);
+    TOVAN_TEXT(value_text, Wants_Volts);
+    TOVAN_TEXT(value_text, Wants_Seconds);
+    TOVAN_TEXT(value_text, Out_Of_Range);
+    TOVAN_TEXT(value_text, Allowed_From);
+    TOVAN_TEXT(value_text, Allowed_To);
+    TOVAN_TEXT(value_text, Sine_Only);
+    TOVAN_TEXT(value_text, Other_Bar_With);
+    TOVAN_TEXT(value_text, Other_Bar_At);
+    TOVAN_TEXT(value_text, Other_Bar_Steps);
+    TOVAN_TEXT(value_text, Other_Bar_First);
+    TOVAN_TEXT(value_text, Other_Bar_End);
+    TOVAN_TEXT(value_text, Other_Lost_With);
+    TOVAN_TEXT(value_text, Other_Lost_From);
+    TOVAN_TEXT(value_text, Other_Lost_To);
+    TOVAN_TEXT(value_text, Other_Lost_Steps);
+    TOVAN_TEXT(value_text, Other_Lost_First);
+    TOVAN_TEXT(value_text, Unchanged);
+    TOVAN_TEXT(autoset_text, Button);
+    TOVAN_TEXT(autoset_text, Tip);
+    TOVAN_TEXT(autoset_text, Title);
+    TOVAN_TEXT(autoset_text, Working);
+    TOVAN_TEXT(autoset_text, Cancel);
+    TOVAN_TEXT(autoset_text, Tip_Cancel);
+    TOVAN_TEXT(autoset_text, No_Signal);
+    TOVAN_TEXT(autoset_text, No_Frames);
     Add_Help_Texts(all);
 #undef TOVAN_TOP_TEXTS
 #undef TOVAN_TOP_TEXT

@@ -13,6 +13,11 @@ public:
     virtual void Install(Main_Window& window) = 0;
     // Sets the feature's texts for the language.
     virtual void Apply_Language(bool lang_russian) = 0;
+    // The window has placed its panels (start, resize, compact view): a
+    // feature with widgets of its own in them places those.
+    virtual void Layout_Changed() {}
+    // The window has shown the settings record again in its controls.
+    virtual void Controls_Synced() {}
 };
 
 }  // namespace tovan

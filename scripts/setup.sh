@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth xdotool imagemagick
+  lintian desktop-file-utils appstream cmark man-db groff-base
+  g++-mingw-w64-x86-64
 )
 
 missing=()

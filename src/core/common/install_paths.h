@@ -5,12 +5,9 @@
 // any prefix and when a package is unpacked somewhere else.
 #include <string>
 
-namespace tovan {
+#include "common/platform_paths.h"
 
-// The program's own file as the system knows it (Linux: /proc/self/exe;
-// Windows: the module's file name; macOS: the loader's path); empty when
-// the system cannot say.
-std::string Running_Executable_Path();
+namespace tovan {
 
 // The program's path for a start named `argv0`: a name with a folder in it
 // is taken as it is (made absolute); a bare name came from PATH, so the

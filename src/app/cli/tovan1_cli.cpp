@@ -2,7 +2,7 @@
 // virtual instrument (--demo) or the bridge, takes N frames with the
 // session's acquisition thread, stops, and prints the frame record's main
 // fields. No window, no display.
-//   tovan1-cli [--demo] [--frames N] [--ini FILE] [--fpga-image FILE]
+//   tovan1-cli [--demo] [--frames N] [--ini FILE] [--fpga-image FILE] | --version
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/prompts.h"
+#include "common/tovan1_version.h"
 #include "i18n/session_texts.h"
 #include "measure/measurements.h"
 #include "session/session.h"
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     int frames = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--version") {
+            std::cout << "tovan1-cli " << Version_String << "\n";
+            return 0;
+        }
         if (a == "--demo") {
             o.demo = true;
         } else if (a == "--frames" && i + 1 < argc && Parse_Count(argv[i + 1], frames)) {

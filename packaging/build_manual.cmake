@@ -1,5 +1,6 @@
 # Builds one language's user manual: the chapters (docs/manual/<lang>/*.md,
-# in the order of their names) through cmark into one HTML page.
+# in the order of their names) through cmark-gfm (with its table
+# extension) into one HTML page.
 #   cmake -DCMARK=... -DLANG=en|ru -DSRC=docs/manual/<lang> -DOUT=.../tovan1_manual_<lang>.html -P build_manual.cmake
 file(GLOB chapters ${SRC}/*.md)
 list(SORT chapters)
@@ -15,10 +16,10 @@ get_filename_component(out_dir ${OUT} DIRECTORY)
 file(MAKE_DIRECTORY ${out_dir})
 set(tmp ${OUT}.md)
 file(WRITE ${tmp} "${md}")
-execute_process(COMMAND ${CMARK} --to html ${tmp} OUTPUT_VARIABLE body RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMARK} --extension table --to html ${tmp} OUTPUT_VARIABLE body RESULT_VARIABLE rc)
 file(REMOVE ${tmp})
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cmark failed on ${SRC}")
+  message(FATAL_ERROR "cmark-gfm failed on ${SRC}")
 endif()
 if(LANG STREQUAL "ru")
   set(title "Tovan1: руководство пользователя")

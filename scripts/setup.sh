@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth xdotool imagemagick
-  lintian desktop-file-utils appstream cmark man-db groff-base
+  lintian desktop-file-utils appstream cmark-gfm man-db groff-base
   g++-mingw-w64-x86-64
 )
 

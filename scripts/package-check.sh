@@ -58,14 +58,20 @@ expect_line "$work/paths.en" "user manual: $usr/share/doc/tovan1/tovan1_manual_e
 grep -q "^FPGA image, looked for: .*$usr/share/tovan1/tovan1_fpga.bin" "$work/paths.en" || fail "FPGA image folder"
 env LANG=ru_RU.UTF-8 "$usr/bin/tovan1" --paths >"$work/paths.ru"
 expect_line "$work/paths.ru" "руководство пользователя: $usr/share/doc/tovan1/tovan1_manual_ru.html"
-if [ "$(id -u)" != 0 ]; then
-  # An installed program's folder is not the user's: the settings go to
-  # the XDG config folder (root may write anywhere, so only others see it).
-  chmod a-w "$usr/bin"
-  env LANG=C "$usr/bin/tovan1" --paths >"$work/paths.user"
-  chmod u+w "$usr/bin"
-  expect_line "$work/paths.user" "settings file: $XDG_CONFIG_HOME/tovan1/tovan1.ini"
-fi
+# An installed program's folder is not the user's: the settings go to the
+# XDG config folder. Root may write anywhere, so as root the program runs
+# as "nobody" for this check.
+# Started by its bare name through PATH from a folder the user may write
+# to, it is still the installed program, not a file in that folder.
+as_user=()
+[ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+chmod a-w "$usr/bin"
+chmod 755 "$work"
+mkdir -m 777 "$work/cwd"
+(cd "$work/cwd" && "${as_user[@]}" env LANG=C PATH="$usr/bin:$PATH" tovan1 --paths) >"$work/paths.user"
+chmod u+w "$usr/bin"
+expect_line "$work/paths.user" "executable: $usr/bin/tovan1"
+expect_line "$work/paths.user" "settings file: $XDG_CONFIG_HOME/tovan1/tovan1.ini"
 
 # The checks of the distribution's tools.
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||

@@ -196,6 +196,7 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Record_Stream);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Help);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Version);
+    TOVAN_TOP_TEXT(Txt_Cli_Opt_Paths);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_End);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_File);
     TOVAN_TOP_TEXT(Txt_Cli_Path_Arg);
@@ -212,6 +213,15 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Cannot_Read);
     TOVAN_TOP_TEXT(Txt_Cli_Not_Regular);
     TOVAN_TOP_TEXT(Txt_Cli_Instance_Failed);
+    TOVAN_TOP_TEXT(Txt_Paths_Executable);
+    TOVAN_TOP_TEXT(Txt_Paths_Settings);
+    TOVAN_TOP_TEXT(Txt_Paths_Data);
+    TOVAN_TOP_TEXT(Txt_Paths_Doc);
+    TOVAN_TOP_TEXT(Txt_Paths_Fpga_Tried);
+    TOVAN_TOP_TEXT(Txt_Paths_Fpga_Used);
+    TOVAN_TOP_TEXT(Txt_Paths_Builtin);
+    TOVAN_TOP_TEXT(Txt_Paths_Manual);
+    TOVAN_TOP_TEXT(Txt_Paths_Manual_Tried);
     TOVAN_TOP_TEXT(Txt_Settings_Not_Saved);
     TOVAN_TOP_TEXT(Txt_Cli_Exists);
     TOVAN_TOP_TEXT(Txt_Cli_Data_Truncated);

@@ -71,7 +71,7 @@ bool Manual_Must_Explain(const std::string& name) {
         "Txt_Settings_Not_Saved", "Txt_Cli_No_Display", "Txt_Cli_Handed_Over", "Txt_Cli_Raised",
         "Txt_Cli_Not_Handed_Over", "Txt_Cli_Unreachable", "Txt_Cli_Cannot_Read", "Txt_Cli_Not_Regular",
         "Txt_Cli_Instance_Failed", "Txt_Cli_Unknown_Option", "Txt_Cli_Missing_Argument",
-        "Txt_Cli_No_Argument_Allowed", "Txt_Example_No_", "window_text::Manual_", "files_text::Cannot_",
+        "Txt_Cli_No_Argument_Allowed", "window_text::Manual_", "files_text::Cannot_",
         "files_text::Not_Found", "files_text::Invalid_Format", "files_text::CRC_Error", "files_text::Ask_",
         "rec_text::Not_Admitted", "rec_text::Write_Failed", "rec_text::File_Lost", "rec_text::Flush_Failed",
         "rec_text::Stop_Question", "rec_text::Replace_Question", "rec_text::Cannot_Open",

@@ -322,10 +322,6 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_FPGA_Image_Unreadable);
     TOVAN_TOP_TEXT(Txt_FPGA_Image_Bad_Size);
     TOVAN_TOP_TEXT(Txt_FPGA_Image_Read_Error);
-    TOVAN_TOP_TEXT(Txt_Example_No_Device);
-    TOVAN_TOP_TEXT(Txt_Example_No_Frame);
-    TOVAN_TOP_TEXT(Txt_Example_Bad_Argument);
-    TOVAN_TOP_TEXT(Txt_Example_Usage);
     // settings_file_texts.h
     TOVAN_TOP_TEXT(Txt_Ini_Title);
     TOVAN_TOP_TEXT(Txt_Ini_Not_Read);

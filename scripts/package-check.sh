@@ -23,8 +23,11 @@ rm -rf "$build/package"
 (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$build"/package/tovan1_*.deb)
 echo "package: $deb"
-dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Section\):/  \1:/p'
-dpkg-deb --info "$deb" | grep -q '^ Depends: .*libqt6widgets6' || fail "Depends does not name Qt (shlibdeps)"
+# Read once into a file: grep -q ending a pipe early would leave dpkg-deb
+# writing into a closed pipe, and pipefail would count that as no match.
+dpkg-deb --info "$deb" >"$work/info"
+sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Section\):/  \1:/p' "$work/info"
+grep -q '^ Depends: .*libqt6widgets6' "$work/info" || fail "Depends does not name Qt (shlibdeps)"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"

@@ -38,7 +38,8 @@ for f in bin/tovan1 bin/tovan1-cli lib/udev/rules.d/70-tovan1.rules share/applic
          share/icons/hicolor/256x256/apps/tovan1.png share/man/man1/tovan1.1.gz share/man/man1/tovan1-cli.1.gz \
          share/doc/tovan1/tovan1_manual_en.html share/doc/tovan1/tovan1_manual_ru.html \
          share/doc/tovan1/images/en/main-window.png share/doc/tovan1/README.md share/doc/tovan1/copyright \
-         share/doc/tovan1/changelog.gz share/tovan1/screenshot.png; do
+         share/doc/tovan1/COMMAND_LINE.md share/doc/tovan1/LINK_STREAM.md share/doc/tovan1/changelog.gz \
+         share/tovan1/screenshot.png; do
   [ -f "$usr/$f" ] || fail "missing from the package: /usr/$f"
 done
 

@@ -76,7 +76,18 @@ bool Manual_Must_Explain(const std::string& name) {
         "rec_text::Not_Admitted", "rec_text::Write_Failed", "rec_text::File_Lost", "rec_text::Flush_Failed",
         "rec_text::Stop_Question", "rec_text::Replace_Question", "rec_text::Cannot_Open",
         "fm_log_text::Write_Failed", "calib_text::Running", "calib_text::Done", "calib_text::Failed",
-        "calib_text::Zero_Info", "calib_text::TDC_Info", "file_text::"};
+        "calib_text::Zero_Info", "calib_text::TDC_Info", "file_text::",
+        // What to check below "Device not found.", and the recorder's offer.
+        "guide_text::USB_Not_Found", "guide_text::Recorder_Offer",
+        // A link stream that cannot be recorded or replayed.
+        "stream_text::",
+        // tovan1-cli's messages and usage errors (its help lines, the
+        // progress line's pieces and the tooltips are not messages).
+        "Txt_Cli_Exists", "Txt_Cli_Data_Truncated", "Txt_Cli_Not_Settings", "Txt_Cli_No_Instrument",
+        "Txt_Cli_USB_Error", "Txt_Cli_Instrument_Errors", "Txt_Cli_No_FPGA_Answer", "Txt_Cli_No_Frames",
+        "Txt_Cli_Stream_Ended", "Txt_Cli_Interrupted", "Txt_Cli_Not_Recording", "Txt_Cli_Generating",
+        "cli_help::Bad_Value", "cli_help::Needs", "cli_help::Unexpected", "cli_help::Missing_Value",
+        "cli_help::File_Or_Live", "cli_help::Live_Only", "cli_help::Replay_Or_Demo"};
     for (const char* g : Message_Groups)
         if (name.rfind(g, 0) == 0) return true;
     return false;

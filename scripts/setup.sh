@@ -13,6 +13,8 @@ PACKAGES=(
   clang libclang-rt-dev
   xvfb xauth xdotool imagemagick
   python3 util-linux
+  lintian desktop-file-utils appstream cmark-gfm man-db groff-base
+  g++-mingw-w64-x86-64
 )
 
 missing=()

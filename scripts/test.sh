@@ -5,6 +5,10 @@
 #   2. ASan+UBSan build: the same tests, each test executable in shards
 #   3. TSan build: the same, in shards
 #   4. libFuzzer targets, each for a bounded time, under ASan+UBSan
+# After the release tests: the Debian package from the release tree, checked
+# unpacked (scripts/package-check.sh), and the core libraries without Qt
+# and libftdi1 with their unit tests cross-built for Windows with MinGW-w64
+# (scripts/cross-build.sh).
 # Each flavour builds only what it runs (benchmarks and tools in release).
 # FUZZ_SECONDS (default 30) bounds each fuzz run; the targets run as many at a
 # time as there are processors. Each stage prints its wall time and its
@@ -156,6 +160,11 @@ for flavour in release asan tsan; do
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
   fi
   stage "$flavour test" run_tests "$flavour"
+  if [ "$flavour" = release ]; then
+    stage "package check" scripts/package-check.sh build/release
+    stage "mingw configure" scripts/cross-build.sh --configure-only
+    stage "mingw build" env JOBS="$jobs" scripts/cross-build.sh
+  fi
 done
 
 stage "fuzz configure" scripts/build.sh --configure-only fuzz

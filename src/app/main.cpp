@@ -18,12 +18,16 @@
 
 #include "app/command_line.h"
 #include "app/handoff.h"
+#include "app/manual.h"
+#include "common/install_paths.h"
+#include "device/fpga_image.h"
 #include "gui/app.h"
 #include "gui/exit_sequence.h"
 #include "gui/exit_signals.h"
 #include "gui/single_instance.h"
 #include "i18n/cli_texts.h"
 #include "i18n/instance_texts.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -69,6 +73,23 @@ int Hand_Over(Single_Instance& instance, const Command_Line& cl, const std::stri
     return 0;
 }
 
+// --paths: where this program, as installed, looks for its files.
+std::string Paths(const std::string& argv0, bool ru) {
+    Program_Paths p;
+    p.executable = Executable_Path(argv0);
+    const std::string exe_dir = std::filesystem::path(p.executable).parent_path().string();
+    p.settings_file = Main_Ini_Path(p.executable);
+    p.data_dir = Data_Dir_Of(exe_dir);
+    p.doc_dir = Doc_Dir_Of(exe_dir);
+    const FPGA_Image image = Find_FPGA_Image("", exe_dir, p.data_dir);
+    for (const FPGA_Image_Attempt& a : image.tried) p.fpga_tried.push_back(a.path);
+    if (!image.Builtin()) p.fpga_image = image.source;
+    const Manual_Lookup m = Find_Manual(exe_dir, p.doc_dir, ru);
+    p.manual = m.path;
+    p.manual_tried = m.tried;
+    return Paths_Text(p, ru);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +104,7 @@ int main(int argc, char** argv) {
     switch (cl.action) {
         case Command_Line::Action::Help: std::cout << Help_Text(program, ru) << std::flush; return 0;
         case Command_Line::Action::Version: std::cout << Version_Text(program) << std::flush; return 0;
+        case Command_Line::Action::Paths: std::cout << Paths(args.front(), ru) << std::flush; return 0;
         case Command_Line::Action::Error:
             std::cerr << program << ": " << cl.error << '\n'
                       << Txt_Cli_Try_Help(ru) << program << " --help\n";

@@ -9,6 +9,7 @@
 
 #include "acquisition/link_control.h"
 #include "app/command_line.h"
+#include "common/install_paths.h"
 #include "display/canvas.h"
 #include "display/mouse.h"
 #include "display/trace.h"
@@ -69,7 +70,10 @@ App::App(std::vector<std::string> args, App_Env env)
       env_(std::move(env)),
       prompts_(env_.prompts ? env_.prompts : &qt_prompts_),
       handoff_(std::make_unique<Draw_Handoff>([this] { Sync_Draw(); })) {
-    const std::string exe_path = args.empty() ? Native_Path(QCoreApplication::applicationFilePath()) : args.front();
+    // A bare name (started through PATH) is the running executable, not a
+    // file in the current folder.
+    const std::string exe_path =
+        args.empty() ? Native_Path(QCoreApplication::applicationFilePath()) : Executable_Path(args.front());
     program_name_ = Program_Name(exe_path);
 
     Session_Options o;

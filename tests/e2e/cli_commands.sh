@@ -257,5 +257,15 @@ else
   [ -z "$(ls -A ro)" ] && pass "the read-only folder is empty" || fail "left in ro: $(ls -A ro)"
 fi
 
+# --- started by its bare name through PATH ----------------------------------------------------
+# The program looks for an FPGA image beside itself, and a start through
+# PATH is the running executable, not a file of that name in the current
+# folder: a tovan1_fpga.bin there (here not an image at all) is not taken.
+mkdir by_path && head -c 100 /dev/zero >by_path/tovan1_fpga.bin
+check "started through PATH" 0 out "" env -C by_path -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C \
+  PATH="$(dirname "$cli"):$PATH" "$(basename "$cli")" capture --demo -o p.tvd
+if grep -q FPGA "$work/err"; then fail "started through PATH: the current folder's FPGA image taken" "$work/err"
+else pass "started through PATH: the current folder's FPGA image left alone"; fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -32,6 +32,7 @@
 #include "batch/frame_report.h"
 #include "batch/json_writer.h"
 #include "batch/readings.h"
+#include "common/install_paths.h"
 #include "device/open_device.h"
 #include "device/stream_links.h"
 #include "i18n/cli_texts.h"
@@ -542,8 +543,9 @@ int main(int argc, char** argv) {
     cx.ru = ru;
     cx.argc = argc;
     cx.argv = argv;
-    std::error_code ec;
-    if (argc > 0) cx.exe_dir = fs::absolute(argv[0], ec).parent_path().string();
+    // A bare name (started through PATH) is the running executable, not a
+    // file in the current folder: an installed tovan1-cli finds its own data.
+    if (argc > 0) cx.exe_dir = fs::path(Executable_Path(argv[0])).parent_path().string();
 
     CLI::App app(cli_help::About(ru), Program);
     Localise(app, ru);

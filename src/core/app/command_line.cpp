@@ -64,11 +64,16 @@ Command_Line Parse_Command_Line(const std::vector<std::string>& args, bool ru) {
             c.action = Command_Line::Action::Version;
             return c;
         }
+        if (a == "--paths") {
+            c.action = Command_Line::Action::Paths;
+            return c;
+        }
         if (a == "--demo") {
             c.demo = true;
             continue;
         }
-        if (a.rfind("--demo=", 0) == 0 || a.rfind("--help=", 0) == 0 || a.rfind("--version=", 0) == 0)
+        if (a.rfind("--demo=", 0) == 0 || a.rfind("--help=", 0) == 0 || a.rfind("--version=", 0) == 0 ||
+            a.rfind("--paths=", 0) == 0)
             return fail(Txt_Cli_No_Argument_Allowed, a.substr(0, a.find('=')));
         bool matched = false;
         for (const Path_Option& p : Path_Options) {
@@ -120,12 +125,31 @@ std::string Help_Text(const std::string& program, bool ru) {
     t += line("--record-stream " + path, Txt_Cli_Opt_Record_Stream(ru));
     t += line("--help", Txt_Cli_Opt_Help(ru));
     t += line("--version", Txt_Cli_Opt_Version(ru));
+    t += line("--paths", Txt_Cli_Opt_Paths(ru));
     t += line("--", Txt_Cli_Opt_End(ru));
     t += "\n" + line(Txt_Cli_File_Arg(ru), Txt_Cli_Opt_File(ru));
     return t;
 }
 
 std::string Version_Text(const std::string& program) { return program + " " + Software_Version_Text() + "\n"; }
+
+std::string Paths_Text(const Program_Paths& p, bool ru) {
+    auto list = [](const std::vector<std::string>& items) {
+        std::string l;
+        for (const std::string& i : items) l += (l.empty() ? "" : "; ") + i;
+        return l;
+    };
+    std::string t;
+    t += Txt_Paths_Executable(ru) + p.executable + "\n";
+    t += Txt_Paths_Settings(ru) + p.settings_file + "\n";
+    t += Txt_Paths_Data(ru) + p.data_dir + "\n";
+    t += Txt_Paths_Doc(ru) + p.doc_dir + "\n";
+    t += Txt_Paths_Fpga_Tried(ru) + list(p.fpga_tried) + "\n";
+    t += Txt_Paths_Fpga_Used(ru) + (p.fpga_image.empty() ? std::string(Txt_Paths_Builtin(ru)) : p.fpga_image) + "\n";
+    t += Txt_Paths_Manual_Tried(ru) + list(p.manual_tried) + "\n";
+    if (!p.manual.empty()) t += Txt_Paths_Manual(ru) + p.manual + "\n";
+    return t;
+}
 
 bool Display_Available(const char* display, const char* wayland_display, const char* qpa_platform) {
 #if defined(_WIN32) || defined(__APPLE__)

@@ -16,6 +16,7 @@ struct Command_Line {
         Run,      // start (or hand the file over to the running instance)
         Help,     // --help: print the help and exit 0
         Version,  // --version: print the version and exit 0
+        Paths,    // --paths: print where the program looks for its files and exit 0
         Error     // bad command line: print `error` and exit 2
     };
     Action action = Action::Run;
@@ -44,6 +45,21 @@ std::string Program_Name(std::string_view argv0);
 
 std::string Help_Text(const std::string& program, bool lang_russian);
 std::string Version_Text(const std::string& program);  // "tovan1 1.62\n"
+
+// Where a program looks for its files (--paths).
+struct Program_Paths {
+    std::string executable;
+    std::string settings_file;
+    std::string data_dir;
+    std::string doc_dir;
+    std::string fpga_image;               // the file used; empty for the built-in stand-in
+    std::vector<std::string> fpga_tried;  // the places looked at, in order
+    std::string manual;                   // the manual found; empty when none
+    std::vector<std::string> manual_tried;
+};
+// One line per item ("settings file: /home/u/.config/tovan1/tovan1.ini"); a
+// list is one line with its entries separated by "; ".
+std::string Paths_Text(const Program_Paths& p, bool lang_russian);
 
 // Whether Qt can open a window at all. On Linux and the other X11/Wayland
 // systems a window needs DISPLAY or WAYLAND_DISPLAY unless QT_QPA_PLATFORM

@@ -2,9 +2,8 @@
 
 #include <filesystem>
 
-#ifndef TOVAN_DOC_DIR
-#define TOVAN_DOC_DIR ""
-#endif
+#include "common/install_paths.h"
+
 
 namespace tovan {
 
@@ -32,6 +31,8 @@ Manual_Lookup Find_Manual(const std::string& exe_dir, const std::string& doc_dir
     return r;
 }
 
-std::string Installed_Doc_Dir() { return TOVAN_DOC_DIR; }
+std::string Installed_Doc_Dir() {
+    return Doc_Dir_Of(std::filesystem::path(Running_Executable_Path()).parent_path().string());
+}
 
 }  // namespace tovan

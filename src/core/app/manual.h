@@ -19,7 +19,8 @@ std::string Manual_File_Name(bool russian);
 // language's edition in the same two places. An empty folder is skipped.
 Manual_Lookup Find_Manual(const std::string& exe_dir, const std::string& doc_dir, bool russian);
 
-// The documentation folder of this build's install prefix.
+// The documentation folder of the running program's install prefix
+// (<prefix>/share/doc/tovan1 beside <prefix>/bin).
 std::string Installed_Doc_Dir();
 
 }  // namespace tovan

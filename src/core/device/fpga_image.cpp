@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/install_paths.h"
+
 namespace tovan {
 namespace {
 
@@ -51,7 +53,9 @@ std::vector<uint8_t> Builtin_FPGA_Image() {
     return img;
 }
 
-std::string Installed_Firmware_Dir() { return TOVAN_FIRMWARE_DIR; }
+std::string Installed_Firmware_Dir() {
+    return Data_Dir_Of(std::filesystem::path(Running_Executable_Path()).parent_path().string());
+}
 
 FPGA_Image Find_FPGA_Image(const std::string& override_path, const std::string& exe_dir,
                            const std::string& firmware_dir) {

@@ -42,7 +42,8 @@ std::vector<uint8_t> Builtin_FPGA_Image();
 // empty, unreadable or oversized named file is reported in `error` and the
 // built-in stand-in is used; whether the stand-in may serve is the
 // caller's choice (the virtual instrument takes it, the bridge does not).
-// The installed data folder: <prefix>/share/tovan1.
+// The installed data folder: <prefix>/share/tovan1, found from the running
+// executable (<prefix>/bin), so a relocated install finds its own.
 std::string Installed_Firmware_Dir();
 
 // `firmware_dir` is the installed data folder (tests point it elsewhere).

@@ -197,6 +197,7 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Record_Stream);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Help);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_Version);
+    TOVAN_TOP_TEXT(Txt_Cli_Opt_Paths);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_End);
     TOVAN_TOP_TEXT(Txt_Cli_Opt_File);
     TOVAN_TOP_TEXT(Txt_Cli_Path_Arg);
@@ -213,6 +214,15 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_Cli_Cannot_Read);
     TOVAN_TOP_TEXT(Txt_Cli_Not_Regular);
     TOVAN_TOP_TEXT(Txt_Cli_Instance_Failed);
+    TOVAN_TOP_TEXT(Txt_Paths_Executable);
+    TOVAN_TOP_TEXT(Txt_Paths_Settings);
+    TOVAN_TOP_TEXT(Txt_Paths_Data);
+    TOVAN_TOP_TEXT(Txt_Paths_Doc);
+    TOVAN_TOP_TEXT(Txt_Paths_Fpga_Tried);
+    TOVAN_TOP_TEXT(Txt_Paths_Fpga_Used);
+    TOVAN_TOP_TEXT(Txt_Paths_Builtin);
+    TOVAN_TOP_TEXT(Txt_Paths_Manual);
+    TOVAN_TOP_TEXT(Txt_Paths_Manual_Tried);
     TOVAN_TOP_TEXT(Txt_Settings_Not_Saved);
     TOVAN_TOP_TEXT(Txt_Cli_Exists);
     TOVAN_TOP_TEXT(Txt_Cli_Data_Truncated);
@@ -313,10 +323,6 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TOP_TEXT(Txt_FPGA_Image_Unreadable);
     TOVAN_TOP_TEXT(Txt_FPGA_Image_Bad_Size);
     TOVAN_TOP_TEXT(Txt_FPGA_Image_Read_Error);
-    TOVAN_TOP_TEXT(Txt_Example_No_Device);
-    TOVAN_TOP_TEXT(Txt_Example_No_Frame);
-    TOVAN_TOP_TEXT(Txt_Example_Bad_Argument);
-    TOVAN_TOP_TEXT(Txt_Example_Usage);
     // settings_file_texts.h
     TOVAN_TOP_TEXT(Txt_Ini_Title);
     TOVAN_TOP_TEXT(Txt_Ini_Not_Read);

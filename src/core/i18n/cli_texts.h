@@ -24,6 +24,8 @@ inline constexpr Text_Pair Txt_Cli_Opt_Record_Stream{"записать обме�
                                                      "record the link's traffic into a stream file"};
 inline constexpr Text_Pair Txt_Cli_Opt_Help{"показать эту справку и выйти", "show this help and exit"};
 inline constexpr Text_Pair Txt_Cli_Opt_Version{"показать версию и выйти", "show the version and exit"};
+inline constexpr Text_Pair Txt_Cli_Opt_Paths{"показать, где программа ищет свои файлы, и выйти",
+                                             "show where the program looks for its files and exit"};
 inline constexpr Text_Pair Txt_Cli_Opt_End{"конец параметров: всё, что дальше, - имена файлов",
                                            "end of options: everything after it is a file name"};
 inline constexpr Text_Pair Txt_Cli_Opt_File{
@@ -194,6 +196,17 @@ inline constexpr Text_Pair Live_Only{"параметры прибора дейс
                                      "the instrument options need --live"};
 inline constexpr Text_Pair Replay_Or_Demo{"--replay и --demo вместе невозможны", "--replay and --demo exclude each other"};
 }  // namespace cli_help
+
+// --paths: one line each, the label followed by the path.
+inline constexpr Text_Pair Txt_Paths_Executable{"программа: ", "executable: "};
+inline constexpr Text_Pair Txt_Paths_Settings{"файл настроек: ", "settings file: "};
+inline constexpr Text_Pair Txt_Paths_Data{"папка данных: ", "data folder: "};
+inline constexpr Text_Pair Txt_Paths_Doc{"папка документации: ", "documentation folder: "};
+inline constexpr Text_Pair Txt_Paths_Fpga_Tried{"образ FPGA, искали: ", "FPGA image, looked for: "};
+inline constexpr Text_Pair Txt_Paths_Fpga_Used{"образ FPGA: ", "FPGA image: "};
+inline constexpr Text_Pair Txt_Paths_Builtin{"встроенная замена", "built-in stand-in"};
+inline constexpr Text_Pair Txt_Paths_Manual{"руководство пользователя: ", "user manual: "};
+inline constexpr Text_Pair Txt_Paths_Manual_Tried{"руководство пользователя, искали: ", "user manual, looked for: "};
 
 // Followed by the reason (file and error).
 inline constexpr Text_Pair Txt_Settings_Not_Saved{"Не удалось сохранить настройки: ",

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "common/numeric.h"
+#include "common/platform_paths.h"
 #include "i18n/settings_file_texts.h"
 #include "settings/ini_file.h"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
 
 namespace tovan {
 namespace {
@@ -452,24 +449,9 @@ std::string Main_Ini_Path(const std::string& exe_path) {
     fs::path beside(exe_path);
     beside.replace_extension(".ini");
     const fs::path dir = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
-#if defined(__unix__) || defined(__APPLE__)
-    const bool writable = ::access(dir.c_str(), W_OK) == 0 &&
-                          (!fs::exists(beside) || ::access(beside.c_str(), W_OK) == 0);
-#else
-    std::error_code ec;
-    const bool writable = fs::exists(dir, ec);
-#endif
-    if (writable) return beside.string();
+    if (May_Write_In(dir.string(), beside.string())) return beside.string();
 
-    fs::path config;
-#ifdef _WIN32
-    if (const char* app = std::getenv("APPDATA"); app && *app) config = app;
-#else
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-        config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        config = fs::path(home) / ".config";
-#endif
+    const fs::path config = User_Config_Dir();
     if (config.empty()) return beside.string();
     const std::string name = beside.stem().string();
     const fs::path folder = config / name;

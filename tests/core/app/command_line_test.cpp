@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         Parse_Case{"Help", {"--help"}, Action::Help, false, "", "", {}, ""},
         Parse_Case{"HelpAfterFile", {"a.tvd", "--help", "--bogus"}, Action::Help, false, "", "", {}, ""},
         Parse_Case{"Version", {"--demo", "--version"}, Action::Version, false, "", "", {}, ""},
+        Parse_Case{"Paths", {"--demo", "--paths", "--bogus"}, Action::Paths, false, "", "", {}, ""},
+        Parse_Case{"PathsWithValue", {"--paths=x"}, Action::Error, false, "", "", {}, "option takes no value: --paths"},
         Parse_Case{"HelpAfterDoubleDashIsAFile", {"--", "--help"}, Action::Run, false, "", "", {"--help"}, ""},
         Parse_Case{"UnknownLong", {"--bogus"}, Action::Error, false, "", "", {}, "unknown option --bogus"},
         Parse_Case{"UnknownShort", {"-d"}, Action::Error, false, "", "", {}, "unknown option -d"},
@@ -125,12 +127,38 @@ TEST(CommandLine, StreamOptions) {
 TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProjectVersion) {
     for (bool ru : {false, true}) {
         const std::string help = Help_Text("tovan1", ru);
-        for (const char* opt :
-             {"--demo", "--ini ", "--fpga-image ", "--replay ", "--record-stream ", "--help", "--version", "--"})
+        for (const char* opt : {"--demo", "--ini ", "--fpga-image ", "--replay ", "--record-stream ", "--help",
+                                "--version", "--paths", "--"})
             EXPECT_NE(help.find(opt), std::string::npos) << opt << " ru=" << ru;
         EXPECT_NE(help.find("tovan1 "), std::string::npos);
     }
     EXPECT_EQ(Version_Text("tovan1"), "tovan1 1.62\n");
+}
+
+TEST(CommandLine, PathsTextNamesEveryPlace) {
+    Program_Paths p;
+    p.executable = "/r/usr/bin/tovan1";
+    p.settings_file = "/h/.config/tovan1/tovan1.ini";
+    p.data_dir = "/r/usr/share/tovan1";
+    p.doc_dir = "/r/usr/share/doc/tovan1";
+    p.fpga_tried = {"/r/usr/bin/tovan1_fpga.bin", "/r/usr/share/tovan1/tovan1_fpga.bin"};
+    p.manual_tried = {"/r/usr/bin/doc/tovan1_manual_en.html", "/r/usr/share/doc/tovan1/tovan1_manual_en.html"};
+    p.manual = p.manual_tried[1];
+    EXPECT_EQ(Paths_Text(p, false),
+              "executable: /r/usr/bin/tovan1\n"
+              "settings file: /h/.config/tovan1/tovan1.ini\n"
+              "data folder: /r/usr/share/tovan1\n"
+              "documentation folder: /r/usr/share/doc/tovan1\n"
+              "FPGA image, looked for: /r/usr/bin/tovan1_fpga.bin; /r/usr/share/tovan1/tovan1_fpga.bin\n"
+              "FPGA image: built-in stand-in\n"
+              "user manual, looked for: /r/usr/bin/doc/tovan1_manual_en.html; "
+              "/r/usr/share/doc/tovan1/tovan1_manual_en.html\n"
+              "user manual: /r/usr/share/doc/tovan1/tovan1_manual_en.html\n");
+    p.manual.clear();
+    p.fpga_image = "/f.bin";
+    const std::string ru = Paths_Text(p, true);
+    EXPECT_NE(ru.find("образ FPGA: /f.bin\n"), std::string::npos);
+    EXPECT_EQ(ru.find("руководство пользователя: "), std::string::npos);
 }
 
 TEST(CommandLine, ProgramName) {

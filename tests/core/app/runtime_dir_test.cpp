@@ -1,3 +1,6 @@
+// The private runtime folder's rules on POSIX systems (owner, mode,
+// links); Windows keeps the folder in the user's own profile instead.
+#if defined(__unix__) || defined(__APPLE__)
 #include "app/runtime_dir.h"
 
 #include <gtest/gtest.h>
@@ -124,3 +127,4 @@ TEST(RuntimeDir, FilesOfAnotherUserAreRefused) {
 
 }  // namespace
 }  // namespace tovan
+#endif

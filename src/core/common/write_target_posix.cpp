@@ -1,20 +1,20 @@
+// Where a file may be written, and its opening, on POSIX systems: links
+// are followed by hand (lstat) so that only a regular file or nothing is
+// written to, and the descriptor is checked before anything is emptied.
 #include "common/write_target.h"
-
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #ifdef TOVAN_WRITE_TARGET_POSIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace tovan {
 
 namespace fs = std::filesystem;
-
-#ifdef TOVAN_WRITE_TARGET_POSIX
 
 namespace {
 std::error_code Errno() { return {errno, std::generic_category()}; }
@@ -70,20 +70,5 @@ int Open_For_Writing(const std::string& path, Write_Open how, File_Error& err) {
     return -1;
 }
 
-#else
-
-File_Error Resolve_Write_Target(const std::string& path, std::string& target) {
-    std::error_code ec;
-    fs::path at(path);
-    if (fs::is_symlink(at, ec)) {
-        const fs::path resolved = fs::weakly_canonical(at, ec);
-        if (!ec) at = resolved;
-    }
-    if (fs::exists(at, ec) && !fs::is_regular_file(at, ec)) return File_Error{File_Fault::Not_Regular_File, path, {}};
-    target = at.string();
-    return {};
-}
-
-#endif
-
 }  // namespace tovan
+#endif

@@ -107,6 +107,17 @@ TEST_F(Measure_Table_Window, OffAtFirstAndTheScreenAsWithoutIt) {
     }
     const QRect plot = Plot_Geometry();
     EXPECT_EQ(plot, QRect(0, 0, 565, 368));  // the design place at the start size
+    // Its key shows and hides it; the screen's "Measure" (Ctrl+M) stays as it was.
+    const bool measure_row = app->Inst().Settings.Measure;
+    W().activateWindow();
+    QTest::keyClick(&W(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(table->isChecked());
+    EXPECT_FALSE(Panel()->isHidden());
+    QTest::keyClick(&W(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(table->isChecked());
+    EXPECT_TRUE(Panel()->isHidden());
+    EXPECT_EQ(app->Inst().Settings.Measure, measure_row);
+    ASSERT_TRUE(Wait_For([&] { return Plot_Geometry() == plot; }));
 
     Capture();
     EXPECT_EQ(app->Measures().Frames(), 0);  // hidden, it measures nothing

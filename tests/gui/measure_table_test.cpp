@@ -24,7 +24,7 @@ namespace tovan::test {
 namespace {
 
 class Measure_Table_Window : public App_Session {
-protected:
+  protected:
     Main_Window& W() { return app->Window(); }
     QAction* Act(const QString& name) {
         auto* a = W().findChild<QAction*>(name);
@@ -36,11 +36,14 @@ protected:
     }
     QTableWidget* Table() { return W().findChild<QTableWidget*>(QStringLiteral("Table_Measure")); }
     QWidget* Panel() { return W().findChild<QWidget*>(QStringLiteral("Panel_Measure")); }
-    QRect Plot_Geometry() { return W().findChild<QFrame*>(QStringLiteral("Panel_Signal"))->geometry(); }
+    QRect Plot_Geometry() {
+        return W().findChild<QFrame*>(QStringLiteral("Panel_Signal"))->geometry();
+    }
     // The table's text of an item in a column ("" when the item has no row).
     QString Cell(Measure_Item item, Measure_Column column) {
         QTableWidget* t = Table();
-        const QString name = QString::fromUtf8(Measure_Item_Name(item)(app->Inst().Settings.Russian));
+        const QString name =
+            QString::fromUtf8(Measure_Item_Name(item)(app->Inst().Settings.Russian));
         for (int r = 0; r < t->rowCount(); ++r)
             if (t->verticalHeaderItem(r) && t->verticalHeaderItem(r)->text() == name)
                 return t->item(r, static_cast<int>(column))->text();
@@ -48,14 +51,17 @@ protected:
     }
     std::vector<QString> Row_Names() {
         std::vector<QString> names;
-        for (int r = 0; r < Table()->rowCount(); ++r) names.push_back(Table()->verticalHeaderItem(r)->text());
+        for (int r = 0; r < Table()->rowCount(); ++r)
+            names.push_back(Table()->verticalHeaderItem(r)->text());
         return names;
     }
     // A few frames with RUN, then stopped, the last one drawn.
     void Capture(int frames = 3) {
         const uint32_t shown = State().Frames_Shown.load();
         QTest::mouseClick(Button("SpeedButton_Run"), Qt::LeftButton);
-        ASSERT_TRUE(Wait_For([&] { return State().FPGA_OK.load() && State().Frames_Shown.load() >= shown + frames; }));
+        ASSERT_TRUE(Wait_For([&] {
+            return State().FPGA_OK.load() && State().Frames_Shown.load() >= shown + frames;
+        }));
         QTest::mouseClick(Button("SpeedButton_Run"), Qt::LeftButton);
         app->Session().Stop_And_Wait();
         Redrawn();
@@ -101,8 +107,9 @@ TEST_F(Measure_Table_Window, OffAtFirstAndTheScreenAsWithoutIt) {
     for (QAction* a : W().findChildren<QAction*>()) {
         if (a->shortcut().isEmpty()) continue;
         const QString key = a->shortcut().toString();
-        EXPECT_EQ(taken.count(key), 0u) << key.toStdString() << ": " << a->objectName().toStdString() << " and "
-                                        << taken[key].toStdString();
+        EXPECT_EQ(taken.count(key), 0u)
+            << key.toStdString() << ": " << a->objectName().toStdString() << " and "
+            << taken[key].toStdString();
         taken[key] = a->objectName();
     }
     const QRect plot = Plot_Geometry();
@@ -131,7 +138,8 @@ TEST_F(Measure_Table_Window, OffAtFirstAndTheScreenAsWithoutIt) {
     ASSERT_TRUE(Wait_For([&] { return app->Screen().height() < before.height(); }));
 
     table->trigger();
-    ASSERT_TRUE(Wait_For([&] { return Plot_Geometry() == plot && app->Screen().size() == before.size(); }));
+    ASSERT_TRUE(
+        Wait_For([&] { return Plot_Geometry() == plot && app->Screen().size() == before.size(); }));
     EXPECT_TRUE(Panel()->isHidden());
     Redrawn();
     const QImage& now = app->Screen();
@@ -146,7 +154,9 @@ struct Measure_Table_Signal_Case {
     bool generator_on;
     bool frequency_valid;  // the trace gives a frequency
 };
-void PrintTo(const Measure_Table_Signal_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Measure_Table_Signal_Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Measure_Table_Values : public Measure_Table_Window,
                              public ::testing::WithParamInterface<Measure_Table_Signal_Case> {};
@@ -171,7 +181,8 @@ TEST_P(Measure_Table_Values, AreTheCoresOfTheShownFrame) {
     for (int i = 0; i < Measure_Item_Count; ++i) {
         const auto item = static_cast<Measure_Item>(i);
         SCOPED_TRACE(Item_Key(item));
-        EXPECT_EQ(Cell(item, Measure_Column::Current).toStdString(), Measure_Value_Text(item, ref[item]));
+        EXPECT_EQ(Cell(item, Measure_Column::Current).toStdString(),
+                  Measure_Value_Text(item, ref[item]));
         invalid += !ref[item].Valid;
         if (!ref[item].Valid) EXPECT_EQ(Cell(item, Measure_Column::Current), QStringLiteral("..."));
     }
@@ -218,17 +229,21 @@ TEST_F(Measure_Table_Window, StatisticsCountFramesAndBeginAgain) {
         const QString current = Cell(item, Measure_Column::Current);
         EXPECT_NE(current, QStringLiteral("..."));
         EXPECT_EQ(Cell(item, Measure_Column::Count), QStringLiteral("1"));
-        for (const Measure_Column column : {Measure_Column::Mean, Measure_Column::Min, Measure_Column::Max})
+        for (const Measure_Column column :
+             {Measure_Column::Mean, Measure_Column::Min, Measure_Column::Max})
             EXPECT_EQ(Cell(item, column), current);
-        EXPECT_EQ(Cell(item, Measure_Column::Std_Dev).toStdString(), Measure_Value_Text(item, {true, 0.0}));
+        EXPECT_EQ(Cell(item, Measure_Column::Std_Dev).toStdString(),
+                  Measure_Value_Text(item, {true, 0.0}));
     }
 
-    QTest::mouseClick(W().findChild<QWidget*>(QStringLiteral("Button_Measure_Reset")), Qt::LeftButton);
+    QTest::mouseClick(W().findChild<QWidget*>(QStringLiteral("Button_Measure_Reset")),
+                      Qt::LeftButton);
     EXPECT_EQ(app->Measures().Frames(), 0);
     for (const Measure_Item item : Measure_Feature::Default_Items()) {
         SCOPED_TRACE(Item_Key(item));
         EXPECT_EQ(Cell(item, Measure_Column::Count), QStringLiteral("0"));
-        for (const Measure_Column column : {Measure_Column::Current, Measure_Column::Mean, Measure_Column::Std_Dev})
+        for (const Measure_Column column :
+             {Measure_Column::Current, Measure_Column::Mean, Measure_Column::Std_Dev})
             EXPECT_EQ(Cell(item, column), QStringLiteral("..."));
     }
     QTest::mouseClick(Button("SpeedButton_Run"), Qt::LeftButton);
@@ -239,8 +254,9 @@ TEST_F(Measure_Table_Window, StatisticsCountFramesAndBeginAgain) {
 // Shown and chosen come back at the next start, from the window's state
 // file; the settings file is byte for byte that of a run without them.
 TEST_F(Measure_Table_Window, ChoiceAndVisibilityComeBackNotInTheSettingsFile) {
-    const std::vector<Measure_Item> chosen = {Measure_Item::Vpp, Measure_Item::RMS, Measure_Item::Frequency,
-                                              Measure_Item::Duty, Measure_Item::Rise_Time};
+    const std::vector<Measure_Item> chosen = {Measure_Item::Vpp, Measure_Item::RMS,
+                                              Measure_Item::Frequency, Measure_Item::Duty,
+                                              Measure_Item::Rise_Time};
     QByteArray written[2];
     for (const bool used : {false, true}) {
         SCOPED_TRACE(used ? "table used" : "left alone");
@@ -291,7 +307,9 @@ struct Measure_Table_Language_Case {
     const char* row_mean;
     const char* reset;
 };
-void PrintTo(const Measure_Table_Language_Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Measure_Table_Language_Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Measure_Table_Language : public Measure_Table_Window,
                                public ::testing::WithParamInterface<Measure_Table_Language_Case> {};
@@ -311,16 +329,17 @@ TEST_P(Measure_Table_Language, FollowsTheLanguageMenu) {
     auto* reset = W().findChild<QAbstractButton*>(QStringLiteral("Button_Measure_Reset"));
     EXPECT_EQ(reset->text(), QString::fromUtf8(c.reset));
     EXPECT_FALSE(reset->toolTip().isEmpty());
-    EXPECT_TRUE(Table()->toolTip().endsWith(QStringLiteral(" (Ctrl+Shift+M)"))) << Table()->toolTip().toStdString();
+    EXPECT_TRUE(Table()->toolTip().endsWith(QStringLiteral(" (Ctrl+Shift+M)")))
+        << Table()->toolTip().toStdString();
     EXPECT_FALSE(W().findChild<QMenu*>(QStringLiteral("Menu_Measure_Items"))->title().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Gui, Measure_Table_Language,
-    ::testing::Values(Measure_Table_Language_Case{"English", false, "Measurement Table", "Current", "Std dev", "Mean",
-                                                  "Reset"},
-                      Measure_Table_Language_Case{"Russian", true, "Таблица измерений", "Текущее", "СКО", "Среднее",
-                                                  "Сброс"}),
+    ::testing::Values(Measure_Table_Language_Case{"English", false, "Measurement Table", "Current",
+                                                  "Std dev", "Mean", "Reset"},
+                      Measure_Table_Language_Case{"Russian", true, "Таблица измерений", "Текущее",
+                                                  "СКО", "Среднее", "Сброс"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

@@ -20,15 +20,17 @@ namespace {
 // The panel's height: the table's header and rows, or the buttons beside
 // it, whichever is taller.
 class Measure_Panel final : public QFrame {
-public:
+  public:
     explicit Measure_Panel(QWidget* parent) : QFrame(parent) {}
     QTableWidget* table = nullptr;
     QWidget* buttons = nullptr;
     QSize sizeHint() const override {
         if (!table) return QFrame::sizeHint();
         const int rows = table->rowCount() * table->verticalHeader()->defaultSectionSize();
-        const int h = table->horizontalHeader()->sizeHint().height() + rows + 2 * table->frameWidth();
-        return {QFrame::sizeHint().width(), std::max(h, buttons ? buttons->sizeHint().height() : 0)};
+        const int h =
+            table->horizontalHeader()->sizeHint().height() + rows + 2 * table->frameWidth();
+        return {QFrame::sizeHint().width(),
+                std::max(h, buttons ? buttons->sizeHint().height() : 0)};
     }
 };
 
@@ -36,13 +38,15 @@ constexpr std::array<Measure_Column, Measure_Column_Count> Columns = {
     Measure_Column::Current, Measure_Column::Mean,    Measure_Column::Min,
     Measure_Column::Max,     Measure_Column::Std_Dev, Measure_Column::Count};
 
-QString Text(const Text_Pair& t, bool ru) { return QString::fromUtf8(t(ru)); }
+QString Text(const Text_Pair& t, bool ru) {
+    return QString::fromUtf8(t(ru));
+}
 
 }  // namespace
 
 const std::vector<Measure_Item>& Measure_Feature::Default_Items() {
-    static const std::vector<Measure_Item> items = {Measure_Item::Vpp, Measure_Item::Mean, Measure_Item::RMS,
-                                                    Measure_Item::Frequency};
+    static const std::vector<Measure_Item> items = {Measure_Item::Vpp, Measure_Item::Mean,
+                                                    Measure_Item::RMS, Measure_Item::Frequency};
     return items;
 }
 
@@ -57,7 +61,8 @@ Measure_Feature::Measure_Feature(Measure_Service& service, Instrument& inst,
     for (const std::string& key : kept->items) {
         Measure_Item item{};
         // A key this version does not know (or one given twice) is passed over.
-        if (Item_From_Key(key.c_str(), item) && std::find(items_.begin(), items_.end(), item) == items_.end())
+        if (Item_From_Key(key.c_str(), item) &&
+            std::find(items_.begin(), items_.end(), item) == items_.end())
             items_.push_back(item);
     }
     std::sort(items_.begin(), items_.end());
@@ -82,7 +87,8 @@ void Measure_Feature::Install(Main_Window& window) {
         a->setObjectName(QStringLiteral("Menu_Measure_") + QString::fromLatin1(Item_Key(item)));
         a->setCheckable(true);
         a->setChecked(std::find(items_.begin(), items_.end(), item) != items_.end());
-        QObject::connect(a, &QAction::triggered, this, [this, item](bool on) { Set_Item(item, on); });
+        QObject::connect(a, &QAction::triggered, this,
+                         [this, item](bool on) { Set_Item(item, on); });
         item_actions_[static_cast<size_t>(i)] = a;
     }
     table_action_ = new QAction(&window);
@@ -169,7 +175,8 @@ void Measure_Feature::Apply_Language(bool ru) {
     items_button_->setText(Text(measure_text::Button_Items, ru));
     reset_button_->setText(Text(measure_text::Button_Reset, ru));
     for (int i = 0; i < Measure_Item_Count; ++i)
-        item_actions_[static_cast<size_t>(i)]->setText(Text(Measure_Item_Name(static_cast<Measure_Item>(i)), ru));
+        item_actions_[static_cast<size_t>(i)]->setText(
+            Text(Measure_Item_Name(static_cast<Measure_Item>(i)), ru));
     Fill_Table();
 }
 
@@ -212,7 +219,8 @@ void Measure_Feature::Show_Values() {
     for (int r = 0; r < table_->rowCount(); ++r) {
         const Measure_Item item = items_[static_cast<size_t>(r)];
         for (int c = 0; c < Measure_Column_Count; ++c) {
-            const QString text = QString::fromStdString(Measure_Cell_Text(service_, item, Columns[static_cast<size_t>(c)]));
+            const QString text = QString::fromStdString(
+                Measure_Cell_Text(service_, item, Columns[static_cast<size_t>(c)]));
             QTableWidgetItem* cell = table_->item(r, c);
             if (cell && cell->text() != text) cell->setText(text);
         }

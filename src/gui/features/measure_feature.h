@@ -32,9 +32,10 @@ namespace tovan {
 class Instrument;
 
 class Measure_Feature final : public QObject, public Window_Feature {
-public:
+  public:
     // `kept`: as the state file had it (absent: the first start).
-    Measure_Feature(Measure_Service& service, Instrument& inst, const std::optional<Measure_Table_State>& kept);
+    Measure_Feature(Measure_Service& service, Instrument& inst,
+                    const std::optional<Measure_Table_State>& kept);
     void Install(Main_Window& window) override;
     void Apply_Language(bool lang_russian) override;
 
@@ -53,7 +54,7 @@ public:
     // Measured when nothing has been chosen yet.
     static const std::vector<Measure_Item>& Default_Items();
 
-private:
+  private:
     void Set_Shown(bool on);
     void Set_Item(Measure_Item item, bool on);
     void Reset();
@@ -64,8 +65,8 @@ private:
     Main_Window* window_ = nullptr;
     bool shown_ = false;
     std::vector<Measure_Item> items_;
-    bool dirty_ = false;                // values changed since the table was last filled
-    Device_Params params_{};            // as the statistics were last reset
+    bool dirty_ = false;      // values changed since the table was last filled
+    Device_Params params_{};  // as the statistics were last reset
     QFrame* panel_ = nullptr;
     QTableWidget* table_ = nullptr;
     QToolButton* items_button_ = nullptr;

@@ -271,6 +271,9 @@ TEST_F(Measure_Table_Window, ChoiceAndVisibilityComeBackNotInTheSettingsFile) {
             Restart();
             EXPECT_TRUE(Act(QStringLiteral("Menu_Measure_Table"))->isChecked());
             EXPECT_FALSE(Panel()->isHidden());
+            EXPECT_TRUE(Wait_For(
+                [&] { return Panel()->geometry().top() == Plot_Geometry().bottom() + 1; }));
+            EXPECT_LT(Plot_Geometry().height(), 368);
             std::vector<QString> names;
             for (const Measure_Item item : chosen) {
                 names.push_back(QString::fromUtf8(Measure_Item_Name(item)(false)));

@@ -21,6 +21,7 @@
 #include "gui/features/files_feature.h"
 #include "gui/features/qt_language_feature.h"
 #include "gui/features/help_feature.h"
+#include "gui/features/measure_feature.h"
 #include "gui/features/recorder_feature.h"
 #include "gui/features/tooltip_feature.h"
 #include "gui/features/value_fields_feature.h"
@@ -219,6 +220,9 @@ void App::Start(Single_Instance* instance) {
     window_->Add_Feature(std::make_unique<Recorder_Feature>(*recorder_, *fm_log_, inst));
     window_->Add_Feature(std::make_unique<Value_Fields_Feature>(inst, *prompts_));
     window_->Add_Feature(std::make_unique<Autoset_Feature>(*autoset_, inst));
+    auto measure = std::make_unique<Measure_Feature>(measure_, inst, start_state_.measure_table);
+    measure_feature_ = measure.get();
+    window_->Add_Feature(std::move(measure));
     window_->Add_Feature(std::make_unique<Tooltip_Feature>(inst));  // last: every control is there
     qt_prompts_.Set_Parent(window_.get());
     qt_prompts_.Set_Language([this] { return Inst().Settings.Russian; });
@@ -266,7 +270,9 @@ void App::Sync_Draw() {
         }
         // Both under the data lock, as the decoder writes them.
         if (st.Shown_Flag.exchange(false)) st.Frames_Shown.fetch_add(1);
+        if (measure_feature_) measure_feature_->Frame_Drawn(main);
     });
+    if (measure_feature_) measure_feature_->Show_Values();
     // The recorder's bytes of the frames just drawn go to its file (or are
     // dropped when nothing is recorded).
     recorder_->Hand_Over();
@@ -361,6 +367,7 @@ void App::Write_Window_State() {
     if (state_path_.empty() || !window_) return;
     Window_State st = window_->Placement();
     st.markers = Marker_Positions::Of(Inst().Settings);
+    if (measure_feature_) st.measure_table = measure_feature_->Kept();
     // Only the window's place is at stake: a file that cannot be written
     // costs the next start its place, nothing else, and is not worth a
     // message at every close.

@@ -20,6 +20,7 @@
 #include "gui/draw_handoff.h"
 #include "gui/main_window.h"
 #include "gui/qt_prompts.h"
+#include "measure/measure_service.h"
 #include "recorder/fm_log.h"
 #include "recorder/recorder.h"
 #include "session/session.h"
@@ -27,6 +28,7 @@
 
 namespace tovan {
 
+class Measure_Feature;
 class Single_Instance;
 
 // What the command line asked for. Paths are the system's bytes (see
@@ -77,6 +79,8 @@ public:
     Files_Service& Files() { return *files_; }
     tovan::Recorder& Recorder() { return *recorder_; }
     tovan::FM_Log& FM_Log() { return *fm_log_; }
+    // The measurement table's statistics.
+    Measure_Service& Measures() { return measure_; }
     // What the once-a-second timer runs.
     void Timer1Timer();
 
@@ -114,6 +118,8 @@ private:
     std::unique_ptr<tovan::Recorder> recorder_;
     std::unique_ptr<tovan::FM_Log> fm_log_;
     std::unique_ptr<Autoset_Service> autoset_;
+    Measure_Service measure_;
+    Measure_Feature* measure_feature_ = nullptr;  // owned by the window
     std::unique_ptr<Main_Window> window_;
     std::string state_path_;     // empty: no state kept
     Window_State start_state_;   // as read at start

@@ -539,12 +539,22 @@ void Main_Window::Sync_Controls() {
     for (const auto& f : features_) f->Controls_Synced();
 }
 
+void Main_Window::Set_Under_Plot(QWidget* panel) {
+    under_plot_ = panel;
+    panel->setParent(central_);  // its events reach eventFilter through the application's filter
+    Layout_Panels();
+}
+
 void Main_Window::Layout_Panels() {
     const int W = central_->width(), H = central_->height();
-    if (inst_.Settings.Compact) {
-        panel_signal_->setGeometry(0, 0, W, H);
-    } else {
-        panel_signal_->setGeometry(0, 0, W - Scope_W, H - Gen_H);
+    const bool compact = inst_.Settings.Compact;
+    const int plot_w = compact ? W : W - Scope_W;
+    const int plot_h = compact ? H : H - Gen_H;
+    const int under =
+        under_plot_ && !under_plot_->isHidden() ? std::min(under_plot_->sizeHint().height(), plot_h / 2) : 0;
+    panel_signal_->setGeometry(0, 0, plot_w, plot_h - under);
+    if (under > 0) under_plot_->setGeometry(0, plot_h - under, plot_w, under);
+    if (!compact) {
         group_scope_->setGeometry(W - Scope_W, 0, Scope_W, H);
         group_gen_->setGeometry(0, H - Gen_H, W - Scope_W, Gen_H);
     }
@@ -814,6 +824,15 @@ bool Main_Window::Handle_Key(int key, Qt::KeyboardModifiers mods) {
 
 bool Main_Window::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == central_ && ev->type() == QEvent::Resize) {
+        Layout_Panels();
+        inst_.State.Redraw_Request.store(true);
+        return false;
+    }
+    // The panel under the plot shown, hidden or with a new size hint (its
+    // updateGeometry() asks the central widget).
+    if (under_plot_ && ((obj == under_plot_ && (ev->type() == QEvent::ShowToParent ||
+                                                 ev->type() == QEvent::HideToParent)) ||
+                        (obj == central_ && ev->type() == QEvent::LayoutRequest))) {
         Layout_Panels();
         inst_.State.Redraw_Request.store(true);
         return false;

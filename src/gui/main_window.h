@@ -89,6 +89,13 @@ public:
     // give it up.
     void Reserve_Generator_Room(int left, int right);
 
+    // A feature's panel under the plot (the measurement table), in the
+    // normal and in the compact view: while it is shown it takes its
+    // height (its size hint, at most half of the display panel's) from the
+    // display panel; hidden, the window is laid out as without it. Its
+    // showing, hiding and new size hints lay the window out again.
+    void Set_Under_Plot(QWidget* panel);
+
     // Busy rule of the single-instance hand-off: set during every modal
     // command and until the first activation has completed.
     bool Busy() const { return busy_ > 0; }
@@ -191,6 +198,7 @@ private:
     QFrame* panel_signal_ = nullptr;
     Display_Area* image_m_ = nullptr;
     QScrollBar* scroll_x_ = nullptr;
+    QWidget* under_plot_ = nullptr;
     QGroupBox* group_scope_ = nullptr;
     QGroupBox* group_gen_ = nullptr;
     QToolButton* run_ = nullptr;

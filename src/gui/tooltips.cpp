@@ -59,6 +59,12 @@ std::vector<Tip_Entry> Build_Table() {
         {Main, "SpeedButton_Mod", &Mod, nullptr, "Menu_GeneratorSet"},
         {Main, "SpeedButton_Pulse", &Pulse},
         {Main, "SpeedButton_Sweep", &Sweep},
+        {Main, "Table_Measure", &Measure_Table, nullptr, "Menu_Measure_Table"},
+        {Main, "Table_Measure_Columns", &Measure_Table, nullptr, "Menu_Measure_Table"},
+        {Main, "Table_Measure_Rows", &Measure_Table, nullptr, "Menu_Measure_Table"},
+        {Main, "Table_Measure_Corner", &Measure_Table, nullptr, "Menu_Measure_Table"},
+        {Main, "Button_Measure_Items", &Measure_Items},
+        {Main, "Button_Measure_Reset", &Measure_Reset},
 
         {nullptr, "Button_OK", &Dialog_OK},
         {nullptr, "Button_Cancel", &Dialog_Cancel, &Key_Esc},

@@ -77,6 +77,10 @@ TEST_P(Tooltip_Walk, EveryControlOfEveryWindowHasOneInTheLanguage) {
     ASSERT_EQ(app->Inst().Settings.Russian, ru);
     ASSERT_TRUE(Wait_For([&] { return State().FPGA_OK.load(); }));
     prompts.unscripted_answer = Prompt_Answer::Yes;  // the recorder's offer: it opens
+    // The measurement table, hidden at first, is shown so that its controls are walked too.
+    QAction* measure_table = app->Window().findChild<QAction*>(QStringLiteral("Menu_Measure_Table"));
+    ASSERT_NE(measure_table, nullptr);
+    measure_table->trigger();
 
     std::vector<Tip_Seen> seen;
     EXPECT_GE(Tip_Collect(&app->Window(), seen), 60);

@@ -89,6 +89,11 @@ std::vector<Named_Text> All_Text_Pairs() {
     TOVAN_TEXTS(measure_text, Item_Names);
     TOVAN_TEXTS(measure_text, Column_Names);
     TOVAN_TEXT(measure_text, Unit_Percent);
+    TOVAN_TEXT(measure_text, Menu_Table);
+    TOVAN_TEXT(measure_text, Menu_Items);
+    TOVAN_TEXT(measure_text, Menu_Reset);
+    TOVAN_TEXT(measure_text, Button_Items);
+    TOVAN_TEXT(measure_text, Button_Reset);
     // display_texts.h
     TOVAN_TEXT(display_text, FFT_Peak_Det);
     TOVAN_TEXT(display_text, FFT_Few_Samples);

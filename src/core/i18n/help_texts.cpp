@@ -26,6 +26,9 @@ void Add_Help_Texts(std::vector<Named_Text>& all) {
     TOVAN_HELP_TEXT(tip_text, Key_Up_Down);
     TOVAN_HELP_TEXT(tip_text, Key_Esc);
     TOVAN_HELP_TEXT(tip_text, Run);
+    TOVAN_HELP_TEXT(tip_text, Measure_Table);
+    TOVAN_HELP_TEXT(tip_text, Measure_Items);
+    TOVAN_HELP_TEXT(tip_text, Measure_Reset);
     TOVAN_HELP_TEXT(tip_text, Single);
     TOVAN_HELP_TEXT(tip_text, Time_Div);
     TOVAN_HELP_TEXT(tip_text, Volts_Div_Button);

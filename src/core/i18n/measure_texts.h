@@ -41,4 +41,11 @@ inline constexpr std::array<Text_Pair, 6> Column_Names{{
 // After a value in percent.
 inline constexpr Text_Pair Unit_Percent{" %", " %"};
 
+// The measurement table under the plot and its View menu items.
+inline constexpr Text_Pair Menu_Table{"Таблица измерений", "Measurement Table"};
+inline constexpr Text_Pair Menu_Items{"Измерения в таблице", "Table Measurements"};
+inline constexpr Text_Pair Menu_Reset{"Сбросить статистику", "Reset Statistics"};
+inline constexpr Text_Pair Button_Items{"Выбор", "Choose"};
+inline constexpr Text_Pair Button_Reset{"Сброс", "Reset"};
+
 }  // namespace tovan::measure_text

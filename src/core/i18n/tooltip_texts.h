@@ -109,4 +109,12 @@ inline constexpr Text_Pair Calibration_Start{"Начать калибровку"
 inline constexpr Text_Pair Calibration_OK{"Закрыть, сохранив результат калибровки", "Close and keep the calibration's result"};
 inline constexpr Text_Pair Time_PPM{"Поправка хода частотомера, шаг 0,2 ppm", "Frequency meter correction in 0.2 ppm steps"};
 
+// The measurement table under the plot.
+inline constexpr Text_Pair Measure_Table{
+    "Измерения показанной осциллограммы и их статистика с последнего сброса (сбрасывается при смене настроек)",
+    "Measurements of the shown frame and their statistics since the last reset (reset by any change of settings)"};
+inline constexpr Text_Pair Measure_Items{"Выбрать измерения, которые показывает таблица",
+                                         "Choose the measurements the table shows"};
+inline constexpr Text_Pair Measure_Reset{"Начать статистику заново", "Start the statistics afresh"};
+
 }  // namespace tovan::tip_text

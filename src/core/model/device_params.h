@@ -38,6 +38,8 @@ struct Device_Params {
     int32_t Zero_Level = 127;
     int32_t Trig_Code = 127;  // Trig_Level rounded and clamped to 0..255
     int32_t Frame_PPM = 0;
+
+    bool operator==(const Device_Params&) const = default;
 };
 
 }  // namespace tovan

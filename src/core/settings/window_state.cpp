@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* Window_Section = "Window";
 constexpr const char* Markers_Section = "Markers";
+constexpr const char* Measure_Section = "Measure";
 
 // The key's integer when it holds one within [lo, hi].
 std::optional<int32_t> Read_In(const Ini_File& ini, const char* section, const std::string& key, int32_t lo,
@@ -51,6 +52,32 @@ constexpr Marker_Key Marker_Keys[] = {
     {"Marker2_x", &Marker_Positions::marker2_x, 500}, {"Marker2_y", &Marker_Positions::marker2_y, 256},
 };
 
+// The keys of "Items": comma-separated, none empty; nullopt when one is
+// malformed or there are too many.
+std::optional<std::vector<std::string>> Parse_Measure_Keys(const std::string& text) {
+    std::vector<std::string> keys;
+    if (text.empty()) return keys;
+    size_t at = 0;
+    while (true) {
+        const size_t comma = text.find(',', at);
+        const std::string key = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (key.empty() || key.size() > Measure_Key_Length || keys.size() >= Measure_Key_Limit) return std::nullopt;
+        for (const char c : key)
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return std::nullopt;
+        keys.push_back(key);
+        if (comma == std::string::npos) return keys;
+        at = comma + 1;
+    }
+}
+
+std::optional<Measure_Table_State> Read_Measure_Table(const Ini_File& ini) {
+    const std::optional<std::string> items = ini.Read_String(Measure_Section, "Items");
+    if (!items) return std::nullopt;
+    std::optional<std::vector<std::string>> keys = Parse_Measure_Keys(*items);
+    if (!keys) return std::nullopt;
+    return Measure_Table_State{ini.Read_Bool(Measure_Section, "Table", false), std::move(*keys)};
+}
+
 }  // namespace
 
 Marker_Positions Marker_Positions::Of(const Scope_Settings& s) {
@@ -86,6 +113,7 @@ Window_State Read_Window_State(const std::string& path) {
         m.*k.field = *v;
     }
     if (all) st.markers = m;
+    st.measure_table = Read_Measure_Table(ini);
     return st;
 }
 
@@ -98,6 +126,12 @@ std::string Window_State_Text(const Window_State& st) {
     ini.Write_Bool(Window_Section, "Compact_Maximized", st.compact_maximized);
     if (st.markers)
         for (const Marker_Key& k : Marker_Keys) ini.Write_Integer(Markers_Section, k.key, (*st.markers).*k.field);
+    if (st.measure_table) {
+        ini.Write_Bool(Measure_Section, "Table", st.measure_table->shown);
+        std::string items;
+        for (const std::string& k : st.measure_table->items) items += (items.empty() ? "" : ",") + k;
+        ini.Write_String(Measure_Section, "Items", items);
+    }
     return ini.Text();
 }
 

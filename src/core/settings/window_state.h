@@ -3,7 +3,8 @@
 // next in a small file of its own, never in the settings file (whose keys
 // and contents stay as they are): the window's size, place and maximised
 // state in the normal and in the compact view, whether the compact view
-// was on, and the marker positions.
+// was on, the marker positions, and whether the measurement table was
+// shown with which measurements.
 //
 // The file is an INI text read with the settings file's care (a regular
 // file of bounded size only; anything else, and any value out of its
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/file_error.h"
 #include "settings/scope_settings.h"
@@ -33,6 +35,15 @@ struct Marker_Positions {
     void Put(Scope_Settings& s) const;
 };
 
+// The measurement table: shown or not, and its measurements by their
+// stable keys ("vpp", "rms_ac", ...) in the order chosen; the window maps
+// the keys to measurements and passes over one it does not know.
+struct Measure_Table_State {
+    bool shown = false;
+    std::vector<std::string> items;
+    bool operator==(const Measure_Table_State&) const = default;
+};
+
 struct Window_State {
     std::optional<Window_Rect> normal;   // outside the compact view, as last seen not maximised
     bool normal_maximized = false;
@@ -40,14 +51,19 @@ struct Window_State {
     bool compact_maximized = false;
     bool compact_view = false;           // the compact view was on
     std::optional<Marker_Positions> markers;
+    std::optional<Measure_Table_State> measure_table;  // absent: as never set
     bool operator==(const Window_State&) const = default;
 };
 
 // Limits of what is taken from the file: a rectangle anywhere within
 // +-Window_Coord_Limit pixels, at most Window_Size_Limit wide and high;
-// marker coordinates within the plot (0..500 across, 0..256 up).
+// marker coordinates within the plot (0..500 across, 0..256 up); at most
+// Measure_Key_Limit measurement keys, each of lower-case letters, digits
+// and '_' and at most Measure_Key_Length long.
 inline constexpr int32_t Window_Coord_Limit = 1'000'000;
 inline constexpr int32_t Window_Size_Limit = 100'000;
+inline constexpr size_t Measure_Key_Limit = 64;
+inline constexpr size_t Measure_Key_Length = 32;
 
 // Reads the file; a missing, unreadable, oversized or malformed file, or a
 // group of values with one out of range, leaves that part at its default

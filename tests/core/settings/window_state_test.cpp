@@ -56,6 +56,7 @@ Window_State Full_State() {
     s.compact_maximized = false;
     s.compact_view = true;
     s.markers = Marker_Positions{0, 256, 500, 0, 123, 45};
+    s.measure_table = Measure_Table_State{true, {"rms_ac", "vpp", "rise_time"}};
     return s;
 }
 
@@ -65,7 +66,9 @@ TEST(Window_State_File, KeepsWhatItIsGiven) {
     only_normal.normal = Window_Rect{10, 20, 735, 524};
     Window_State only_markers;
     only_markers.markers = Marker_Positions{};
-    for (const Window_State& s : {Window_State{}, Full_State(), only_normal, only_markers}) {
+    Window_State table_hidden_empty;  // no measurement chosen is a choice too
+    table_hidden_empty.measure_table = Measure_Table_State{false, {}};
+    for (const Window_State& s : {Window_State{}, Full_State(), only_normal, only_markers, table_hidden_empty}) {
         const std::string path = d.File("tovan1.ini.state");
         ASSERT_FALSE(Write_Window_State(path, s, false));
         EXPECT_EQ(Read_Window_State(path), s) << State_Read_All(path);
@@ -96,6 +99,12 @@ Window_State With_Normal(Window_Rect r) {
 std::string Markers_Text(const char* marker_x) {
     return std::string("[Markers]\nMarker_x=") + marker_x +
            "\nMarker_y=1\nMarker1_x=2\nMarker1_y=3\nMarker2_x=4\nMarker2_y=5\n";
+}
+
+Window_State With_Measure_Table(bool shown, std::vector<std::string> items) {
+    Window_State s;
+    s.measure_table = Measure_Table_State{shown, std::move(items)};
+    return s;
 }
 
 const std::string Good_Normal = "[Window]\nNormal_X=10\nNormal_Y=20\nNormal_W=800\nNormal_H=600\n";
@@ -140,6 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
                                s.compact_maximized = true;
                                return s;
                            }()},
+        Hostile_State_Case{"MeasureSound", "[Measure]\nTable=1\nItems=vpp,freq9_x\n",
+                           With_Measure_Table(true, {"vpp", "freq9_x"})},
+        Hostile_State_Case{"MeasureUnknownKeyKept", "[Measure]\nItems=vpp,from_a_newer_version\n",
+                           With_Measure_Table(false, {"vpp", "from_a_newer_version"})},
+        Hostile_State_Case{"MeasureNoItemsKey", "[Measure]\nTable=1\n", {}},
+        Hostile_State_Case{"MeasureEmptyKey", "[Measure]\nTable=1\nItems=vpp,,rms\n", {}},
+        Hostile_State_Case{"MeasureTrailingComma", "[Measure]\nTable=1\nItems=vpp,\n", {}},
+        Hostile_State_Case{"MeasureOddCharacters", "[Measure]\nTable=1\nItems=vpp,RMS;x\n", {}},
+        Hostile_State_Case{"MeasureKeyTooLong", "[Measure]\nTable=1\nItems=" + std::string(33, 'a') + "\n", {}},
+        Hostile_State_Case{"MeasureTooManyKeys",
+                           [] {
+                               std::string t = "[Measure]\nTable=1\nItems=a";
+                               for (int i = 0; i < 64; ++i) t += ",a";
+                               return t + "\n";
+                           }(),
+                           {}},
         Hostile_State_Case{"OverTheSizeLimit", Good_Normal + std::string(Max_Ini_File_Size, ';'), {}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 

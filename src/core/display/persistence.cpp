@@ -12,14 +12,15 @@ void Trace_Persistence::Set_Depth(int n) {
     const int v = n == Infinite ? Infinite : n <= 0 ? 0 : std::clamp(n, Min_Frames, Max_Frames);
     if (v == depth_) return;
     depth_ = v;
-    // Ages 2 .. last are shown, in four fades from the youngest.
-    const int last = depth_ == Infinite ? 255 : depth_;
+    // Ages 2 .. last are shown, in two fades: the younger half, then the
+    // older (infinite: over the ages a byte can tell, then the older fade).
+    const int last = depth_ == Infinite ? Age_Limit : depth_;
     for (int a = 0; a < 256; ++a) {
         if (depth_ == 0 || a < 2 || a > last) {
             fade_[a] = 0;
         } else {
             const int span = last - 1;  // ages 2 .. last
-            fade_[a] = static_cast<uint8_t>(1 + (a - 2) * 4 / span);
+            fade_[a] = static_cast<uint8_t>(1 + (a - 2) * 2 / span);
         }
     }
     Clear();
@@ -37,6 +38,19 @@ void Trace_Persistence::Clear() {
     std::fill(top_.begin(), top_.end(), view_.h + 1);
     std::fill(bottom_.begin(), bottom_.end(), 0);
     have_last_ = false;
+    seq_ = 0;
+    since_rebase_ = 0;
+    Set_Now();
+}
+
+void Trace_Persistence::Set_Now() {
+    now_ = static_cast<uint8_t>(2 + seq_ % 254);
+    by_byte_[0] = 0;
+    by_byte_[1] = depth_ == Infinite ? 2 : 0;
+    for (int v = 2; v < 256; ++v) {
+        const int age = (now_ - v + 254) % 254 + 1;
+        by_byte_[v] = fade_[age];
+    }
 }
 
 void Trace_Persistence::Begin(const View& v, const Frame_Info& f) {
@@ -58,27 +72,44 @@ void Trace_Persistence::Begin(const View& v, const Frame_Info& f) {
         if (Config_Changed(last_, f) || f.Frame_No < last_.Frame_No) {
             Clear();
         } else if (f.Frame_No != last_.Frame_No) {
-            Age();
+            Next_Frame();
         }
     }
     have_last_ = true;
     last_ = f;
 }
 
-void Trace_Persistence::Age() {
-    const size_t cols = top_.size();
+void Trace_Persistence::Next_Frame() {
+    ++seq_;
+    Set_Now();
+    // Finite: the bytes older than the depth go every depth frames (at
+    // least 8), which keeps the raster sparse for Draw; infinite: every
+    // 64 frames those older than Age_Limit become "old". Either way no
+    // byte gets older than Age_Limit + 64, so none is taken for a younger
+    // one (a byte tells 254 ages apart).
     const bool infinite = depth_ == Infinite;
-    const uint8_t last = static_cast<uint8_t>(infinite ? 255 : depth_);
+    const int period = infinite ? Rebase_Period : std::clamp(depth_, 8, Rebase_Period);
+    if (++since_rebase_ < period) return;
+    since_rebase_ = 0;
+    const int limit = infinite ? Age_Limit : depth_;
+    const uint8_t old = infinite ? 1 : 0;
+    uint8_t gone[256];
+    for (int v = 0; v < 256; ++v) gone[v] = v >= 2 && (now_ - v + 254) % 254 + 1 > limit ? 1 : 0;
+    const size_t cols = top_.size();
+    const int empty_top = view_.h + 1;
     for (size_t x = 0; x < cols; ++x) {
-        const int t = top_[x], b = bottom_[x];
-        if (t >= b) continue;
         uint8_t* p = age_.data() + x * rows_;
-        if (infinite) {
-            for (int y = t; y < b; ++y) p[y] = static_cast<uint8_t>(p[y] + (p[y] != 0 && p[y] != 255));
-        } else {
-            // Older than the depth: gone.
-            for (int y = t; y < b; ++y) p[y] = p[y] != 0 && p[y] < last ? static_cast<uint8_t>(p[y] + 1) : 0;
+        int t = empty_top, b = 0;
+        for (int y = top_[x]; y < bottom_[x]; ++y) {
+            if (gone[p[y]]) p[y] = old;
+            if (p[y] != 0) {
+                t = std::min(t, y);
+                b = y + 1;
+            }
         }
+        // The rows left to look at.
+        top_[x] = t;
+        bottom_[x] = b;
     }
 }
 
@@ -111,6 +142,25 @@ void Trace_Persistence::Stamp_Line(int x0, int y0, int x1, int y1) {
     if (i_lo > i_hi) return;
     const int64_t min_lo = x_major ? view_.top : view_.left;
     const int64_t min_hi = min_lo + (x_major ? view_.h : view_.w);
+    if (d_min == 0) {
+        // A vertical run (the spans of the trace) or a horizontal one.
+        if (min0 < min_lo || min0 > min_hi) return;
+        const int64_t a = maj0 + s_maj * i_lo, b = maj0 + s_maj * i_hi;
+        const int64_t first = std::min(a, b) - lo_lim, last = std::max(a, b) - lo_lim;
+        if (!x_major) {
+            const size_t col = static_cast<size_t>(min0 - view_.left);
+            std::fill(age_.begin() + static_cast<ptrdiff_t>(col * rows_ + static_cast<size_t>(first)),
+                      age_.begin() + static_cast<ptrdiff_t>(col * rows_ + static_cast<size_t>(last) + 1), now_);
+            Widen(col, static_cast<int>(first), static_cast<int>(last));
+        } else {
+            const int row = static_cast<int>(min0 - view_.top);
+            for (int64_t x = first; x <= last; ++x) {
+                age_[static_cast<size_t>(x) * rows_ + static_cast<size_t>(row)] = now_;
+                Widen(static_cast<size_t>(x), row, row);
+            }
+        }
+        return;
+    }
     const int64_t two = 2 * len;
     const uint64_t prod = static_cast<uint64_t>(i_lo) * static_cast<uint64_t>(d_min);
     int64_t q = static_cast<int64_t>(prod / static_cast<uint64_t>(len));
@@ -123,10 +173,9 @@ void Trace_Persistence::Stamp_Line(int x0, int y0, int x1, int y1) {
         const int64_t mj = maj0 + s_maj * i;
         const int64_t mn = min0 + s_min * q;
         if (mn >= min_lo && mn <= min_hi) {
-            if (x_major)
-                Stamp(static_cast<int>(mj), static_cast<int>(mn));
-            else
-                Stamp(static_cast<int>(mn), static_cast<int>(mj));
+            const int64_t x = (x_major ? mj : mn) - view_.left, y = (x_major ? mn : mj) - view_.top;
+            age_[static_cast<size_t>(x) * rows_ + static_cast<size_t>(y)] = now_;
+            Widen(static_cast<size_t>(x), static_cast<int>(y), static_cast<int>(y));
         }
         rem += 2 * d_min;
         if (rem >= two) {
@@ -138,9 +187,9 @@ void Trace_Persistence::Stamp_Line(int x0, int y0, int x1, int y1) {
 
 void Trace_Persistence::Draw(Canvas& c, uint32_t color, uint32_t background) const {
     if (depth_ == 0 || !have_view_) return;
-    const uint32_t fades[5] = {0, Blend_Color(color, background, 2), Blend_Color(color, background, 3),
-                               Blend_Color(color, background, 4), Blend_Color(color, background, 6)};
+    const uint32_t fades[3] = {0, Blend_Color(color, background, 2), Blend_Color(color, background, 4)};
     const size_t cols = top_.size();
+    runs_ = 0;
     for (size_t x = 0; x < cols; ++x) {
         const int t = top_[x], b = bottom_[x];
         if (t >= b) continue;
@@ -148,14 +197,26 @@ void Trace_Persistence::Draw(Canvas& c, uint32_t color, uint32_t background) con
         const int px = view_.left + static_cast<int>(x);
         int y = t;
         while (y < b) {
-            const int k = fade_[p[y]];
+            if (p[y] == 0) {
+                // Most of a column is empty: eight bytes at a time.
+                ++y;
+                while (y + 8 <= b) {
+                    uint64_t w;
+                    std::memcpy(&w, p + y, 8);
+                    if (w != 0) break;
+                    y += 8;
+                }
+                continue;
+            }
+            const int k = by_byte_[p[y]];
             if (k == 0) {
                 ++y;
                 continue;
             }
             int e = y + 1;
-            while (e < b && fade_[p[e]] == k) ++e;
+            while (e < b && by_byte_[p[e]] == k) ++e;
             c.Line(px, view_.top + y, px, view_.top + e, fades[k]);
+            ++runs_;
             y = e;
         }
     }
@@ -163,7 +224,7 @@ void Trace_Persistence::Draw(Canvas& c, uint32_t color, uint32_t background) con
 
 int64_t Trace_Persistence::Shown_Pixels() const {
     int64_t n = 0;
-    for (uint8_t a : age_) n += fade_[a] != 0;
+    for (uint8_t a : age_) n += by_byte_[a] != 0;
     return n;
 }
 

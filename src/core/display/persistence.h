@@ -4,16 +4,19 @@
 // frames or until cleared. Off by default.
 //
 // The traces are kept as pixels, not as frames: a byte per plot pixel
-// holds the age of the newest trace that passed through it (0 none, 1
-// the frame on screen, 2 the one before, ...; it stops at 255). The main
-// trace is drawn through Stamp_Canvas, which passes every call on and
-// writes the line's pixels into the raster (the same lines, by the same
-// rule as the canvas draws them); a new frame ages every pixel by one.
+// holds the number (mod 254) of the newest frame whose trace passed
+// through it, so its age is known without touching the pixel each frame;
+// every 64 frames one pass marks the bytes older than 128 frames as "old"
+// (infinite) or empty. The main trace is drawn through Stamp_Canvas, which
+// passes every call on and writes the line's pixels into the raster (the
+// same lines, by the same rule as the canvas draws them).
 // Draw puts the kept traces on the canvas as vertical runs of one fade,
-// column by column: ages 2 .. N (all from 2 when infinite) in four fades
-// of the trace colour towards the background (Blend_Color at k = 2, 3, 4
-// and 6, the youngest quarter at half intensity). The cost of a screen
-// thus follows the plot's size and the runs drawn, whatever N is.
+// column by column: ages 2 .. N (all from 2 when infinite) in two fades
+// of the trace colour towards the background: the younger half at half
+// intensity (Blend_Color at k = 2), the older half at a quarter (k = 4).
+// (More fades cut the columns into more runs: four cost about a third
+// more per screen.) The cost of a screen follows the plot's size and the
+// runs drawn, whatever N is.
 //
 // What was kept no longer fits a screen drawn otherwise, so the raster is
 // cleared when the plot's geometry, the time or volts per division, the
@@ -67,6 +70,8 @@ public:
 
     // Kept pixels that Draw would show (for tests and the benchmark).
     int64_t Shown_Pixels() const;
+    // Runs (canvas lines) the last Draw drew.
+    int64_t Drawn_Runs() const { return runs_; }
 
     // Passes every call to the canvas below; lines are also written into
     // the raster as the pixels of the frame on screen.
@@ -98,20 +103,16 @@ public:
 
 private:
     void Stamp_Line(int x0, int y0, int x1, int y1);
-    void Stamp(int x, int y) {
-        const int cx = x - view_.left, cy = y - view_.top;
-        if (static_cast<unsigned>(cx) > static_cast<unsigned>(view_.w) ||
-            static_cast<unsigned>(cy) > static_cast<unsigned>(view_.h))
-            return;
-        const size_t col = static_cast<size_t>(cx);
-        age_[col * rows_ + static_cast<size_t>(cy)] = 1;
-        if (cy < top_[col]) top_[col] = cy;
-        if (cy >= bottom_[col]) bottom_[col] = cy + 1;
+    // Column col may hold kept pixels in rows first .. last.
+    void Widen(size_t col, int first, int last) {
+        if (first < top_[col]) top_[col] = first;
+        if (last >= bottom_[col]) bottom_[col] = last + 1;
     }
-    void Age();
-    int Fade_Of(uint8_t age) const { return fade_[age]; }
+    void Next_Frame();
+    void Set_Now();
 
     int depth_ = 0;
+    mutable int64_t runs_ = 0;
     View view_{};
     bool have_view_ = false;
     bool have_last_ = false;
@@ -121,8 +122,17 @@ private:
     std::vector<uint8_t> age_;
     // Per column the rows that may hold a kept pixel: top_ .. bottom_ - 1.
     std::vector<int> top_, bottom_;
-    // Fade (1..4, 0 not shown) of each age.
+    // Ages a byte tells apart before it is made "old", and the frames
+    // between two passes that do so.
+    static constexpr int Age_Limit = 128, Rebase_Period = 64;
+    // Fade (1, 2; 0 not shown) of each age (1: the frame on screen).
     uint8_t fade_[256] = {};
+    // The bytes: 0 nothing, 1 older than Age_Limit, 2..255 the frame of
+    // that number (mod 254) since the clear; now_ the frame on screen's.
+    uint32_t seq_ = 0;
+    int since_rebase_ = 0;
+    uint8_t now_ = 2;
+    uint8_t by_byte_[256] = {};  // fade of each byte at this frame
 };
 
 }  // namespace tovan

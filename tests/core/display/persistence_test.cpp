@@ -108,15 +108,15 @@ TEST(Persistence_Screen, Off_Draws_Exactly_The_Plain_Screen) {
 TEST(Persistence_Screen, Kept_Traces_Fade_With_Age_Up_To_The_Depth) {
     // Five flat traces one after the other at codes 40, 80, 120, 160, 200;
     // the last is on screen. Which of the four before it show, in which
-    // fade (0: not shown; 1..4: Blend_Color at k = 2, 3, 4, 6).
+    // fade (0: not shown; 1, 2: Blend_Color at k = 2, 4).
     struct Case {
         int depth;
         int fade[4];  // of the traces at 160, 120, 80, 40
     };
     const Case cases[] = {
         {2, {1, 0, 0, 0}},
-        {4, {1, 2, 3, 0}},
-        {5, {1, 2, 3, 4}},
+        {4, {1, 1, 2, 0}},
+        {5, {1, 1, 2, 2}},
         {128, {1, 1, 1, 1}},
         {Trace_Persistence::Infinite, {1, 1, 1, 1}},
     };
@@ -125,8 +125,7 @@ TEST(Persistence_Screen, Kept_Traces_Fade_With_Age_Up_To_The_Depth) {
         SCOPED_TRACE(c.depth);
         Persist_Bench b;
         const uint32_t sig = b.s.Colors.Signal, back = b.s.Colors.Background;
-        const uint32_t fades[5] = {back, Blend_Color(sig, back, 2), Blend_Color(sig, back, 3),
-                                   Blend_Color(sig, back, 4), Blend_Color(sig, back, 6)};
+        const uint32_t fades[3] = {back, Blend_Color(sig, back, 2), Blend_Color(sig, back, 4)};
         // The row each code is drawn at.
         int rows[5];
         for (int i = 0; i < 5; ++i) {
@@ -147,6 +146,41 @@ TEST(Persistence_Screen, Kept_Traces_Fade_With_Age_Up_To_The_Depth) {
             EXPECT_EQ(test::Px(img, x, rows[3 - age]), fades[c.fade[age]]) << "trace " << age + 1 << " back";
         // A redraw of the frame on screen ages nothing.
         EXPECT_EQ(b.Draw(b.tried, *b.main), img);
+    }
+}
+
+TEST(Persistence_Screen, Old_Traces_Over_Many_Frames) {
+    // A trace at code 40, then 298 frames at 200, then one at 120 on
+    // screen: the first is 300 frames old, more than a byte's count of
+    // frames, and must neither come back younger nor vanish when infinite.
+    struct Case {
+        int depth;
+        int fade_40, fade_200;
+    };
+    const Case cases[] = {{8, 0, 1}, {128, 0, 1}, {Trace_Persistence::Infinite, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        Persist_Bench b;
+        const uint32_t sig = b.s.Colors.Signal, back = b.s.Colors.Background;
+        const uint32_t fades[3] = {back, Blend_Color(sig, back, 2), Blend_Color(sig, back, 4)};
+        int row40 = 0, row200 = 0;
+        for (int32_t v : {40, 200}) {
+            b.Flat(v, 1);
+            const std::vector<int> r = Persist_Rows_Of(b.Draw(b.plain, *b.main), b.plain.State.Geo, b.Mid_X(), sig);
+            ASSERT_EQ(r.size(), 1u);
+            (v == 40 ? row40 : row200) = r[0];
+        }
+        b.tried.Persistence().Set_Depth(c.depth);
+        QImage img;
+        for (int32_t no = 1; no <= 300; ++no) {
+            b.Flat(no == 1 ? 40 : no == 300 ? 120 : 200, no);
+            img = b.Draw(b.tried, *b.main);
+            if (no == 100 && c.depth == 8) {
+                ASSERT_EQ(test::Px(img, b.Mid_X(), row40), back);  // gone long before
+            }
+        }
+        EXPECT_EQ(test::Px(img, b.Mid_X(), row40), fades[c.fade_40]);
+        EXPECT_EQ(test::Px(img, b.Mid_X(), row200), fades[c.fade_200]);
     }
 }
 

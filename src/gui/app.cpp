@@ -13,6 +13,7 @@
 #include "display/mouse.h"
 #include "display/trace.h"
 #include "display/image_file.h"
+#include "gui/features/analysis_feature.h"
 #include "gui/features/bg_feature.h"
 #include "gui/features/calibration_feature.h"
 #include "gui/features/dialogs_feature.h"
@@ -200,6 +201,7 @@ void App::Start(Single_Instance* instance) {
     window_->Add_Feature(std::make_unique<Qt_Language_Feature>());
     window_->Add_Feature(std::make_unique<Files_Feature>(*files_));
     window_->Add_Feature(std::make_unique<BG_Feature>(*bg_service_));
+    window_->Add_Feature(std::make_unique<Analysis_Feature>(averager_, renderer_.Persistence(), inst));
     window_->Add_Feature(std::make_unique<Help_Feature>(*prompts_, inst.Settings));
     window_->Add_Feature(std::make_unique<Dialogs_Feature>(*session_, *prompts_, [this] { Write_Main_Ini(); }));
     window_->Add_Feature(std::make_unique<Calibration_Feature>(*session_, renderer_.State, *prompts_));
@@ -247,7 +249,8 @@ void App::Sync_Draw() {
         in.Vcc_Present = status.Vcc_Present;
         if (!screen_.isNull()) {
             Image_Canvas canvas(screen_, &canvas_cache_);
-            renderer_.Draw_Screen(canvas, main, bg, inst.Settings, inst.Params, in, r);
+            // Averaging off, the frame itself.
+            renderer_.Draw_Screen(canvas, averager_.Add_Frame(main), bg, inst.Settings, inst.Params, in, r);
         }
         // Both under the data lock, as the decoder writes them.
         if (st.Shown_Flag.exchange(false)) st.Frames_Shown.fetch_add(1);

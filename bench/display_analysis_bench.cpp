@@ -2,7 +2,8 @@
 // 1920 x 1080, 8000 points of a noisy sine that moves from frame to frame
 // (a new frame each iteration, as on a running scope). Each iteration
 // draws both screens, each on its own renderer, image and kept canvas;
-// the counters give the time of each per screen and their ratio
+// the counters give the processor time of each per screen (this thread's,
+// so that other jobs on the machine do not count) and their ratio
 // (analysis / plain; the goal is at most 1.5). The analysis screen's time
 // includes the averaging of the frame. kept:0 draws every pixel, kept:1
 // draws through a kept canvas as the window does.
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -37,6 +39,17 @@ QGuiApplication* App() {
 }
 
 constexpr int Bench_Points = 8000;
+
+// Processor time of this thread.
+struct Thread_Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Thread_Clock, duration>;
+    static time_point now() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec));
+    }
+};
 constexpr int Bench_Frames = 32;
 
 // Frames of a sine over 3.5 periods with Gaussian noise of 6 codes: a
@@ -106,7 +119,7 @@ void BM_Analysis_Screen(benchmark::State& state) {
         cache_tried.emplace();
     }
     Screen_Result r_plain, r_tried;
-    using clock = std::chrono::steady_clock;
+    using clock = Thread_Clock;
     clock::duration t_plain{}, t_tried{};
     int32_t no = 0;
     // One round of frames first: the averaging window and the persistence

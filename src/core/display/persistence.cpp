@@ -215,7 +215,8 @@ void Trace_Persistence::Draw(Canvas& c, uint32_t color, uint32_t background) con
             }
             int e = y + 1;
             while (e < b && by_byte_[p[e]] == k) ++e;
-            c.Line(px, view_.top + y, px, view_.top + e, fades[k]);
+            // A one-pixel column: as a line would set it, and cheaper to redraw by tiles.
+            c.Fill_Rect(px, view_.top + y, px + 1, view_.top + e, fades[k]);
             ++runs_;
             y = e;
         }

@@ -70,7 +70,7 @@ public:
 
     // Kept pixels that Draw would show (for tests and the benchmark).
     int64_t Shown_Pixels() const;
-    // Runs (canvas lines) the last Draw drew.
+    // Runs (one-pixel-wide rectangles) the last Draw drew.
     int64_t Drawn_Runs() const { return runs_; }
 
     // Passes every call to the canvas below; lines are also written into

@@ -6,8 +6,9 @@
 // The traces are kept as pixels, not as frames: a byte per plot pixel
 // holds the number (mod 254) of the newest frame whose trace passed
 // through it, so its age is known without touching the pixel each frame;
-// every 64 frames one pass marks the bytes older than 128 frames as "old"
-// (infinite) or empty. The main trace is drawn through Stamp_Canvas, which
+// a pass every N frames (at least 8, at most 64) empties the bytes older
+// than N, or when infinite, every 64 frames, marks those older than 128
+// frames as "old" (shown in the older fade). The main trace is drawn through Stamp_Canvas, which
 // passes every call on and writes the line's pixels into the raster (the
 // same lines, by the same rule as the canvas draws them).
 // Draw puts the kept traces on the canvas as vertical runs of one fade,

@@ -93,6 +93,8 @@ App::App(std::vector<std::string> args, App_Env env)
         state_path_ = Window_State_Path(options_.ini_path, program_name_);
     start_state_ = Read_Window_State(state_path_);
     if (start_state_.markers) start_state_.markers->Put(session_->Inst().Settings);
+    averager_.Set_Frames(start_state_.average_frames);
+    renderer_.Persistence().Set_Depth(start_state_.persist_frames);
     bg_service_ = std::make_unique<BG_Service>(*session_, renderer_.State);
     Files_Hooks fh;
     fh.screen_image = [this](bool png) { return Encode_Screen_Image(screen_, png); };
@@ -349,6 +351,8 @@ void App::Write_Window_State() {
     if (state_path_.empty() || !window_) return;
     Window_State st = window_->Placement();
     st.markers = Marker_Positions::Of(Inst().Settings);
+    st.average_frames = averager_.Frames();
+    st.persist_frames = renderer_.Persistence().Depth();
     // Only the window's place is at stake: a file that cannot be written
     // costs the next start its place, nothing else, and is not worth a
     // message at every close.

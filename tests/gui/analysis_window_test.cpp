@@ -1,11 +1,13 @@
 // Averaging and persistence from the View menu of the running program on
 // the virtual instrument: both off at start, their place after "FFT",
 // each item sets its number, the keys switch on what was last chosen and
-// off again, no key of theirs is taken by another command, and a running
-// scope fills the averaging window.
+// off again, no key of theirs is taken by another command, a running
+// scope fills the averaging window, and the choices come back at the next
+// start from the window's state file, not the settings file.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <QTest>
@@ -104,6 +106,49 @@ TEST_F(Analysis_Window, Running_Scope_Fills_The_Averaging_Window) {
     // Off again: the frame passes as it is.
     Act("Menu_Avg_Off")->trigger();
     EXPECT_EQ(app->Averager().Count(), 0);
+}
+
+TEST_F(Analysis_Window, Choices_Come_Back_At_The_Next_Start) {
+    struct Case {
+        const char* avg_item;
+        const char* persist_item;
+        int avg, depth;
+    };
+    const Case cases[] = {
+        {"Menu_Avg_32", "Menu_Persist_Infinite", 32, Trace_Persistence::Infinite},
+        {"Menu_Avg_Off", "Menu_Persist_4", 0, 4},
+        {"Menu_Avg_Off", "Menu_Persist_Off", 0, 0},
+    };
+    Start(Backend::Virtual);
+    QFile ini(Ini());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.avg_item + std::string(" ") + c.persist_item);
+        Act(c.avg_item)->trigger();
+        Act(c.persist_item)->trigger();
+        app->Window().close();
+        app->Shutdown();
+        app.reset();
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray settings = ini.readAll();
+        ini.close();
+        EXPECT_FALSE(settings.contains("Average")) << settings.toStdString();
+        EXPECT_FALSE(settings.contains("Persist")) << settings.toStdString();
+        Start(Backend::Virtual, nullptr);  // the files as the last run left them
+        EXPECT_EQ(Avg(), c.avg);
+        EXPECT_EQ(Depth(), c.depth);
+        EXPECT_TRUE(Act(c.avg_item)->isChecked());
+        EXPECT_TRUE(Act(c.persist_item)->isChecked());
+    }
+    // The key switches on what came back.
+    Act("Menu_Avg_64")->trigger();
+    app->Window().close();
+    app->Shutdown();
+    app.reset();
+    Start(Backend::Virtual, nullptr);
+    Act("Key_Averaging")->trigger();
+    EXPECT_EQ(Avg(), 0);
+    Act("Key_Averaging")->trigger();
+    EXPECT_EQ(Avg(), 64);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ void Analysis_Feature::Install(Main_Window& window) {
     for (qsizetype i = 0; i + 1 < items.size(); ++i)
         if (items[i]->objectName() == QStringLiteral("Menu_FFT")) before = items[i + 1];
 
+    if (averager_.Frames() != 0) last_average_ = averager_.Frames();
+    if (persistence_.Depth() != 0) last_persist_ = persistence_.Depth();
     average_menu_ = new QMenu(&window);
     average_menu_->setObjectName(QStringLiteral("Menu_Averaging"));
     view->insertMenu(before, average_menu_);
@@ -45,7 +47,7 @@ void Analysis_Feature::Install(Main_Window& window) {
         QAction* a = average_menu_->addAction(QString());
         a->setObjectName(Item_Name("Menu_Avg_", n));
         a->setCheckable(true);
-        a->setChecked(n == 0);
+        a->setChecked(n == averager_.Frames());  // as kept from the last run
         g_avg->addAction(a);
         QObject::connect(a, &QAction::triggered, this, [this, n] { Set_Average(n); });
         average_items_.push_back(a);
@@ -59,7 +61,7 @@ void Analysis_Feature::Install(Main_Window& window) {
         QAction* a = persist_menu_->addAction(QString());
         a->setObjectName(Item_Name("Menu_Persist_", n));
         a->setCheckable(true);
-        a->setChecked(n == 0);
+        a->setChecked(n == persistence_.Depth());
         g_persist->addAction(a);
         QObject::connect(a, &QAction::triggered, this, [this, n] { Set_Persist(n); });
         persist_items_.push_back(a);

@@ -4,7 +4,8 @@
 // 128 frames, Infinite, and "Clear Persistence". Ctrl+A switches
 // averaging between off and the number last chosen (16 at first), Ctrl+P
 // persistence likewise (8 at first), Ctrl+L clears the persistence. Both
-// start off. The work is done by the App's Frame_Averager (in its redraw)
+// are off at the first start; the choices are kept in the window's state
+// file (the App sets them before the feature is installed). The work is done by the App's Frame_Averager (in its redraw)
 // and the screen renderer's Trace_Persistence.
 #include <QObject>
 #include <vector>

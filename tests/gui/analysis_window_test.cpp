@@ -81,7 +81,7 @@ TEST_F(Analysis_Window, Menus_Items_And_Keys) {
     }
 
     // Their keys, and no key given to two commands.
-    EXPECT_EQ(Act("Key_Averaging")->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+    EXPECT_EQ(Act("Key_Averaging")->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
     EXPECT_EQ(Act("Key_Persistence")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(Act("Menu_Persist_Clear")->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     std::map<QString, QString> owner;

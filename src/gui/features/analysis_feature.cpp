@@ -78,7 +78,7 @@ void Analysis_Feature::Install(Main_Window& window) {
     // The keys: actions of the window that switch on and off.
     average_key_ = new QAction(&window);
     average_key_->setObjectName(QStringLiteral("Key_Averaging"));
-    average_key_->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    average_key_->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
     window.addAction(average_key_);
     QObject::connect(average_key_, &QAction::triggered, this,
                      [this] { Set_Average(averager_.Frames() == 0 ? last_average_ : 0); });

@@ -1,7 +1,7 @@
 #pragma once
 // Averaging and persistence of the live trace, from the View menu (after
 // "FFT"): "Averaging" -> Off, 2 .. 256 frames; "Persistence" -> Off, 2 ..
-// 128 frames, Infinite, and "Clear Persistence". Ctrl+A switches
+// 128 frames, Infinite, and "Clear Persistence". Ctrl+E switches
 // averaging between off and the number last chosen (16 at first), Ctrl+P
 // persistence likewise (8 at first), Ctrl+L clears the persistence. Both
 // are off at the first start; the choices are kept in the window's state

@@ -15,6 +15,7 @@
 #include "display/trace.h"
 #include "display/image_file.h"
 #include "gui/features/autoset_feature.h"
+#include "gui/features/analysis_feature.h"
 #include "gui/features/bg_feature.h"
 #include "gui/features/calibration_feature.h"
 #include "gui/features/dialogs_feature.h"
@@ -105,6 +106,8 @@ App::App(std::vector<std::string> args, App_Env env)
         state_path_ = Window_State_Path(options_.ini_path, program_name_);
     start_state_ = Read_Window_State(state_path_);
     if (start_state_.markers) start_state_.markers->Put(session_->Inst().Settings);
+    averager_.Set_Frames(start_state_.average_frames);
+    renderer_.Persistence().Set_Depth(start_state_.persist_frames);
     bg_service_ = std::make_unique<BG_Service>(*session_, renderer_.State);
     Files_Hooks fh;
     fh.screen_image = [this](bool png) { return Encode_Screen_Image(screen_, png); };
@@ -214,6 +217,7 @@ void App::Start(Single_Instance* instance) {
     window_->Add_Feature(std::make_unique<Qt_Language_Feature>());
     window_->Add_Feature(std::make_unique<Files_Feature>(*files_));
     window_->Add_Feature(std::make_unique<BG_Feature>(*bg_service_));
+    window_->Add_Feature(std::make_unique<Analysis_Feature>(averager_, renderer_.Persistence(), inst));
     window_->Add_Feature(std::make_unique<Help_Feature>(*prompts_, inst.Settings));
     window_->Add_Feature(std::make_unique<Dialogs_Feature>(*session_, *prompts_, [this] { Write_Main_Ini(); }));
     window_->Add_Feature(std::make_unique<Calibration_Feature>(*session_, renderer_.State, *prompts_));
@@ -266,7 +270,8 @@ void App::Sync_Draw() {
         in.Vcc_Present = status.Vcc_Present;
         if (!screen_.isNull()) {
             Image_Canvas canvas(screen_, &canvas_cache_);
-            renderer_.Draw_Screen(canvas, main, bg, inst.Settings, inst.Params, in, r);
+            // Averaging off, the frame itself.
+            renderer_.Draw_Screen(canvas, averager_.Add_Frame(main), bg, inst.Settings, inst.Params, in, r);
         }
         // Both under the data lock, as the decoder writes them.
         if (st.Shown_Flag.exchange(false)) st.Frames_Shown.fetch_add(1);
@@ -368,6 +373,8 @@ void App::Write_Window_State() {
     Window_State st = window_->Placement();
     st.markers = Marker_Positions::Of(Inst().Settings);
     if (measure_feature_) st.measure_table = measure_feature_->Kept();
+    st.average_frames = averager_.Frames();
+    st.persist_frames = renderer_.Persistence().Depth();
     // Only the window's place is at stake: a file that cannot be written
     // costs the next start its place, nothing else, and is not worth a
     // message at every close.

@@ -17,6 +17,7 @@
 #include "display/canvas.h"
 #include "display/screen.h"
 #include "files/files_service.h"
+#include "measure/frame_average.h"
 #include "gui/draw_handoff.h"
 #include "gui/main_window.h"
 #include "gui/qt_prompts.h"
@@ -75,6 +76,9 @@ public:
     UsbLink& Link() { return session_->Link(); }
     bool Demo() const { return session_->Demo(); }
     const QImage& Screen() const { return screen_; }
+    // Averaging and persistence of the live trace (the View menu).
+    const Frame_Averager& Averager() const { return averager_; }
+    const Trace_Persistence& Persistence() const { return renderer_.Persistence(); }
     QTimer& Timer1() { return timer1_; }
     Files_Service& Files() { return *files_; }
     tovan::Recorder& Recorder() { return *recorder_; }
@@ -102,6 +106,8 @@ private:
     Qt_Prompts qt_prompts_;
     Prompts* prompts_;
     Screen_Renderer renderer_;
+    // The averaged trace the screen shows (off by default; the View menu).
+    Frame_Averager averager_;
     Canvas_Cache canvas_cache_;  // fonts of the screen texts and known tiles, kept between redraws
     QImage screen_;              // drawn at every redraw
     Screen_Front front_;         // what the display area paints: screen_ as last presented

@@ -34,6 +34,7 @@ struct Screen_Painter {
     Display_State& st;
     Trace_Drawer& trace;
     FFT_Analyser& fft;
+    Trace_Persistence& persist;
     const Plot_Geometry& geo;
     const Color_Set& col;
 
@@ -192,13 +193,20 @@ struct Screen_Painter {
         }
         if (m.Frame_Count != 0) {
             const double sm = Pixels_Per_Sample(geo, m, time_div_ns);
+            if (persist.On()) {
+                // The kept traces under this frame's, which is kept in turn.
+                persist.Begin({L(), T(), W(), H(), time_div_ns, volts_div_uv, s.Zero_Level, X_Pos, mode, fft_shown}, m);
+                persist.Draw(c, c_main, col.Background);
+            }
             if (s.ExtTrig)
                 trace.Draw_Trace(c, ctx, ext_mode, L(), T(), main.Trig_Buf_A.data(), main.Trig_Buf_B.data(),
                                  m.Frame_Count, c_ext, bg_shown ? 0.5 : 1.0, 0,
                                  bg_shown ? (st.BG_Swapped ? 0 : 16) : 1, sm, X_Pos, m.Ext_Trig_Frac * 0.1, true, m);
-            trace.Draw_Trace(c, ctx, mode, L(), T(), main.Smpl_Buf_A.data(), main.Smpl_Buf_B.data(), m.Frame_Count,
-                             c_main, Safe_Ratio(m.Frame_uV_Div, volts_div_uv), m.Frame_Zero, s.Zero_Level + 1.0, sm,
-                             X_Pos, m.Trig_Frac * 0.1, true, m);
+            Trace_Persistence::Stamp_Canvas stamp(c, persist);
+            trace.Draw_Trace(persist.On() ? static_cast<Canvas&>(stamp) : c, ctx, mode, L(), T(),
+                             main.Smpl_Buf_A.data(), main.Smpl_Buf_B.data(), m.Frame_Count, c_main,
+                             Safe_Ratio(m.Frame_uV_Div, volts_div_uv), m.Frame_Zero, s.Zero_Level + 1.0, sm, X_Pos,
+                             m.Trig_Frac * 0.1, true, m);
         }
     }
 
@@ -586,7 +594,7 @@ struct Screen_Painter {
 
 void Screen_Renderer::Draw_Screen(Canvas& c, const Frame_Data& main, const Frame_Data& bg, const Scope_Settings& s,
                                   const Device_Params& p, const Screen_Inputs& in, Screen_Result& out) {
-    Screen_Painter painter{c, main, bg, s, p, in, State, trace_, fft_, State.Geo, s.Colors};
+    Screen_Painter painter{c, main, bg, s, p, in, State, trace_, fft_, persist_, State.Geo, s.Colors};
     painter.Run(out);
 }
 

@@ -10,6 +10,7 @@
 #include "display/canvas.h"
 #include "display/fft.h"
 #include "display/geometry.h"
+#include "display/persistence.h"
 #include "display/trace.h"
 #include "model/device_params.h"
 #include "model/frame.h"
@@ -62,9 +63,15 @@ public:
 
     const FFT_Analyser& FFT() const { return fft_; }
 
+    // Persistence of the main trace (off by default; off, the screen is
+    // drawn exactly as without it).
+    Trace_Persistence& Persistence() { return persist_; }
+    const Trace_Persistence& Persistence() const { return persist_; }
+
 private:
     Trace_Drawer trace_;
     FFT_Analyser fft_;
+    Trace_Persistence persist_;
 };
 
 }  // namespace tovan

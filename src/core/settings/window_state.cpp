@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 constexpr const char* Window_Section = "Window";
 constexpr const char* Markers_Section = "Markers";
 constexpr const char* Measure_Section = "Measure";
+constexpr const char* View_Section = "View";
+
 
 // The key's integer when it holds one within [lo, hi].
 std::optional<int32_t> Read_In(const Ini_File& ini, const char* section, const std::string& key, int32_t lo,
@@ -22,6 +24,14 @@ std::optional<int32_t> Read_In(const Ini_File& ini, const char* section, const s
     const std::optional<int32_t> v = Parse_Ini_Integer(*text);
     if (!v || *v < lo || *v > hi) return std::nullopt;
     return v;
+}
+
+// A power of two within [2, hi], or `extra`; anything else gives 0 (off).
+int32_t Read_Choice(const Ini_File& ini, const char* key, int32_t hi, int32_t extra) {
+    const std::optional<int32_t> v = Read_In(ini, View_Section, key, -1, hi);
+    if (!v) return 0;
+    if (*v == extra || (*v >= 2 && (*v & (*v - 1)) == 0)) return *v;
+    return 0;
 }
 
 std::optional<Window_Rect> Read_Rect(const Ini_File& ini, const std::string& prefix) {
@@ -114,6 +124,8 @@ Window_State Read_Window_State(const std::string& path) {
     }
     if (all) st.markers = m;
     st.measure_table = Read_Measure_Table(ini);
+    st.average_frames = Read_Choice(ini, "Average_Frames", 256, 0);
+    st.persist_frames = Read_Choice(ini, "Persist_Frames", 128, -1);
     return st;
 }
 
@@ -132,6 +144,8 @@ std::string Window_State_Text(const Window_State& st) {
         for (const std::string& k : st.measure_table->items) items += (items.empty() ? "" : ",") + k;
         ini.Write_String(Measure_Section, "Items", items);
     }
+    ini.Write_Integer(View_Section, "Average_Frames", st.average_frames);
+    ini.Write_Integer(View_Section, "Persist_Frames", st.persist_frames);
     return ini.Text();
 }
 

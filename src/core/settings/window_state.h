@@ -3,8 +3,9 @@
 // next in a small file of its own, never in the settings file (whose keys
 // and contents stay as they are): the window's size, place and maximised
 // state in the normal and in the compact view, whether the compact view
-// was on, the marker positions, and whether the measurement table was
-// shown with which measurements.
+// was on, the marker positions, whether the measurement table was
+// shown with which measurements, and the averaging and persistence of
+// the live trace (View menu).
 //
 // The file is an INI text read with the settings file's care (a regular
 // file of bounded size only; anything else, and any value out of its
@@ -52,6 +53,10 @@ struct Window_State {
     bool compact_view = false;           // the compact view was on
     std::optional<Marker_Positions> markers;
     std::optional<Measure_Table_State> measure_table;  // absent: as never set
+    // Frames averaged: 0 off, else a power of two from 2 to 256.
+    int32_t average_frames = 0;
+    // Traces kept: 0 off, -1 infinite, else a power of two from 2 to 128.
+    int32_t persist_frames = 0;
     bool operator==(const Window_State&) const = default;
 };
 

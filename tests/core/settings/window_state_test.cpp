@@ -57,6 +57,8 @@ Window_State Full_State() {
     s.compact_view = true;
     s.markers = Marker_Positions{0, 256, 500, 0, 123, 45};
     s.measure_table = Measure_Table_State{true, {"rms_ac", "vpp", "rise_time"}};
+    s.average_frames = 256;
+    s.persist_frames = -1;
     return s;
 }
 
@@ -136,6 +138,25 @@ INSTANTIATE_TEST_SUITE_P(
                            {}},
         Hostile_State_Case{"MarkerOutOfThePlot", Good_Normal + Markers_Text("501"), With_Normal({10, 20, 800, 600})},
         Hostile_State_Case{"MarkerNegative", Markers_Text("-1"), {}},
+        Hostile_State_Case{"ViewSound", "[View]\nAverage_Frames=16\nPersist_Frames=128\n",
+                           [] {
+                               Window_State s;
+                               s.average_frames = 16;
+                               s.persist_frames = 128;
+                               return s;
+                           }()},
+        Hostile_State_Case{"ViewInfinite", "[View]\nAverage_Frames=2\nPersist_Frames=-1\n",
+                           [] {
+                               Window_State s;
+                               s.average_frames = 2;
+                               s.persist_frames = -1;
+                               return s;
+                           }()},
+        // Off for anything but a choice of the menus.
+        Hostile_State_Case{"ViewNotAChoice", "[View]\nAverage_Frames=12\nPersist_Frames=3\n", {}},
+        Hostile_State_Case{"ViewOutOfRange", "[View]\nAverage_Frames=512\nPersist_Frames=256\n", {}},
+        Hostile_State_Case{"ViewNegative", "[View]\nAverage_Frames=-1\nPersist_Frames=-2\n", {}},
+        Hostile_State_Case{"ViewOne", "[View]\nAverage_Frames=1\nPersist_Frames=1\n", {}},
         Hostile_State_Case{"MarkersSound", Markers_Text("500"),
                            [] {
                                Window_State s;

@@ -121,12 +121,18 @@ measured() {
   json_true "$what: frequency meter" "$file" 'abs(j["fin_Hz"] - 1500) < 1.5'
   json_true "$what: FFT peak" "$file" 'abs(j["fft_peak_Hz"] - 1500) <= j["fsmpl_Hz"] / j["fft_points"]'
   json_true "$what: Vp-p" "$file" 'abs(j["vpp_V"] - 4) < 0.2'
+  # The measurement table's items from the trace: the sine's period and
+  # frequency, its RMS (amplitude / sqrt 2) and half-and-half duty.
+  json_true "$what: trace frequency" "$file" 'abs(j["trace"]["frequency_Hz"] - 1500) < 1.5 and abs(j["trace"]["period_s"] * 1500 - 1) < 1e-3'
+  json_true "$what: trace RMS" "$file" 'abs(j["trace"]["rms_ac_V"] - 2 / 2 ** 0.5) < 0.1'
+  json_true "$what: trace duty" "$file" 'abs(j["trace"]["duty_pct"] - 50) < 2'
 }
 if check "measure --json" 0 out '"vpp_V"' cmd measure cap.tvd --json; then
   cp out m_file.json
   measured "measure of the file" m_file.json
 fi
 check "measure" 0 out "Vp-p = " cmd measure cap.tvd
+check "measure: the trace measurements" 0 out "Rise = " cmd measure cap.tvd
 check "measure --scale dBm" 0 out "dBm" cmd measure cap.tvd --scale dBm --window hann --fft-size 8192
 if check "measure --live" 0 out '"source":"live"' cmd measure --live --demo -s set.tvs --json; then
   cp out m_live.json

@@ -4,6 +4,7 @@
 
 #include "batch/json_writer.h"
 #include "display/format_value.h"
+#include "display/measure_texts.h"
 #include "display/readout_digits.h"
 #include "i18n/display_texts.h"
 
@@ -76,6 +77,12 @@ Frame_Readings Read_Frame(const Frame_Data& f, const FFT_Choice& fft, bool ru) {
     const char* unit = (fft.scale == Scale_dBV ? Unit_dBV : Unit_dBm)(ru);
     r.vp_text = std::string(Vp(ru)) + (r.fft_valid ? Format_Fixed(r.fft_peak_db, Readout_Decimals_Vp) + unit : "...");
     r.fp_text = Labelled(Fp(ru), r.fft_valid, r.fft_peak_hz, Kind_Frequency, Readout_Digits_Fp);
+
+    r.trace = Measure_Trace(f);
+    for (int i = 0; i < Measure_Item_Count; ++i) {
+        const auto item = static_cast<Measure_Item>(i);
+        r.trace_text[i] = std::string(Measure_Item_Name(item)(ru)) + " = " + Measure_Value_Text(item, r.trace[item]);
+    }
     return r;
 }
 
@@ -110,13 +117,31 @@ std::string Readings_Json(const Frame_Readings& r, const Frame_Info& f, const Sc
     j.Bool("generator_on", s.Gen_On);
     j.Number("generator_frequency_Hz", opt(g.frequency_valid, g.frequency_hz));
     j.Number("generator_amplitude_V", g.amplitude_v);
+    Json_Object trace;
+    for (int i = 0; i < Measure_Item_Count; ++i) {
+        const auto item = static_cast<Measure_Item>(i);
+        trace.Number(Trace_Json_Key(item), opt(r.trace[item].Valid, r.trace[item].Value));
+    }
+    j.Raw("trace", trace.Text());
     return j.Text();
+}
+
+std::string Trace_Json_Key(Measure_Item item) {
+    const char* unit = "";
+    switch (Item_Unit(item)) {
+        case Measure_Unit::Volt: unit = "_V"; break;
+        case Measure_Unit::Second: unit = "_s"; break;
+        case Measure_Unit::Hertz: unit = "_Hz"; break;
+        case Measure_Unit::Percent: unit = "_pct"; break;
+    }
+    return std::string(Item_Key(item)) + unit;
 }
 
 std::string Readings_Text(const Frame_Readings& r) {
     std::string out;
     for (const std::string* t : {&r.vpp_text, &r.vdc_text, &r.fin_text, &r.fsmpl_text, &r.vp_text, &r.fp_text})
         out += *t + "\n";
+    for (const std::string& t : r.trace_text) out += t + "\n";
     return out;
 }
 

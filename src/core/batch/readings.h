@@ -10,6 +10,7 @@
 
 #include "display/fft.h"
 #include "measure/measurements.h"
+#include "measure/trace_measure.h"
 #include "model/device_params.h"
 #include "model/frame.h"
 #include "settings/scope_settings.h"
@@ -42,6 +43,11 @@ struct Frame_Readings {
     // The screen's texts, each with its label ("Vp-p = 1.23 V"; "..." as the
     // value where there is none).
     std::string vpp_text, vdc_text, fin_text, fsmpl_text, vp_text, fp_text;
+    // The trace measurements of the measurement table (every item), and
+    // their texts as the table shows them ("Name = value", "..." where the
+    // trace cannot give one).
+    Trace_Measurements trace;
+    std::string trace_text[Measure_Item_Count];
 };
 
 // Every reading of a frame is made here, the numbers and the texts
@@ -59,10 +65,14 @@ Generator_Reading Read_Generator(const Scope_Settings& s, const Device_Params& p
 
 // The readings as one JSON object, numbers in SI units (null where the
 // screen shows "..."), keys as docs/COMMAND_LINE.md lists them; `source`
-// names the data file or "live".
+// names the data file or "live". The trace measurements are the object
+// under "trace", each key the item's key with its unit ("rms_V",
+// "rise_time_s", "frequency_Hz", "duty_pct").
 std::string Readings_Json(const Frame_Readings& r, const Frame_Info& frame, const Scope_Settings& s,
                           const Device_Params& p, const std::string& source);
-// The screen's texts, one a line.
+// The JSON key of a trace measurement: its key and unit.
+std::string Trace_Json_Key(Measure_Item item);
+// The screen's texts, one a line, then the trace measurements'.
 std::string Readings_Text(const Frame_Readings& r);
 
 }  // namespace tovan

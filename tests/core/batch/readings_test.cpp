@@ -37,11 +37,20 @@ std::string Readings_Value_Of(const std::string& json, const std::string& key) {
     return json.substr(from, json.find_first_of(",}", from) - from);
 }
 
+// The object under "trace", braces included.
+std::string Readings_Trace_Object(const std::string& json) {
+    const size_t at = json.find("\"trace\":{");
+    if (at == std::string::npos) return "<missing>";
+    const size_t from = at + 8;
+    return json.substr(from, json.find('}', from) + 1 - from);
+}
+
 struct Readings_Case {
     const char* name;
     void (*change)(Frame_Data&);
     bool fft;   // the screen shows an FFT peak
     bool fin;   // and a frequency-meter reading
+    bool trace; // and some trace measurement
 };
 
 class Readings_Agree : public ::testing::TestWithParam<Readings_Case> {};
@@ -74,16 +83,38 @@ TEST_P(Readings_Agree, JsonHasANumberWhereTheScreenHasOne) {
     if (GetParam().fin) {
         EXPECT_NEAR(r.m.Fin_Hz, 1000, 5);
     }
-    EXPECT_EQ(Readings_Text(r), r.vpp_text + "\n" + r.vdc_text + "\n" + r.fin_text + "\n" + r.fsmpl_text + "\n" +
-                                    r.vp_text + "\n" + r.fp_text + "\n");
+    std::string text = r.vpp_text + "\n" + r.vdc_text + "\n" + r.fin_text + "\n" + r.fsmpl_text + "\n" + r.vp_text +
+                       "\n" + r.fp_text + "\n";
+    for (const std::string& t : r.trace_text) text += t + "\n";
+    EXPECT_EQ(Readings_Text(r), text);
+
+    // The trace measurements: what the measurement table would show of the
+    // same frame, a number in JSON exactly where its text has one.
+    const Trace_Measurements expected = Measure_Trace(*f);
+    const std::string trace = Readings_Trace_Object(json);
+    int valid = 0;
+    for (int i = 0; i < Measure_Item_Count; ++i) {
+        const auto item = static_cast<Measure_Item>(i);
+        SCOPED_TRACE(Item_Key(item));
+        const std::string value = Readings_Value_Of(trace, Trace_Json_Key(item));
+        ASSERT_NE(value, "<missing>") << trace;
+        EXPECT_EQ(value != "null", expected[item].Valid) << value;
+        EXPECT_EQ(r.trace_text[i].find("...") == std::string::npos, expected[item].Valid) << r.trace_text[i];
+        if (expected[item].Valid) {
+            EXPECT_EQ(std::stod(value), expected[item].Value);
+            ++valid;
+        }
+    }
+    EXPECT_EQ(valid > 0, GetParam().trace) << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, Readings_Agree,
-    ::testing::Values(Readings_Case{"Sine", [](Frame_Data&) {}, true, true},
-                      Readings_Case{"PeakDetect", [](Frame_Data& f) { f.Info.Peak_Det = 1; }, false, true},
-                      Readings_Case{"FewSamples", [](Frame_Data& f) { f.Info.Smpl_Count = 100; }, false, true},
-                      Readings_Case{"NoGate", [](Frame_Data& f) { f.Info.FM_Gate = 0; }, true, false}),
+    ::testing::Values(Readings_Case{"Sine", [](Frame_Data&) {}, true, true, true},
+                      Readings_Case{"PeakDetect", [](Frame_Data& f) { f.Info.Peak_Det = 1; }, false, true, true},
+                      Readings_Case{"FewSamples", [](Frame_Data& f) { f.Info.Smpl_Count = 100; }, false, true, true},
+                      Readings_Case{"NoGate", [](Frame_Data& f) { f.Info.FM_Gate = 0; }, true, false, true},
+                      Readings_Case{"NoSamples", [](Frame_Data& f) { f.Info.Frame_Count = f.Info.Smpl_Count = 0; }, false, true, false}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // Scripts read these keys: a rename breaks them (docs/COMMAND_LINE.md).
@@ -94,9 +125,17 @@ TEST(Readings_Json_Keys, AreTheDocumentedOnesInOrder) {
     const std::vector<std::string> documented = {
         "source",      "frame_no",    "vpp_V",     "vdc_V",       "fin_Hz",        "fm_input",
         "fsmpl_Hz",    "samples",     "fft_peak_dB", "fft_peak_Hz", "fft_scale",    "fft_window",
-        "fft_points",  "generator_on", "generator_frequency_Hz", "generator_amplitude_V"};
-    EXPECT_EQ(Readings_Keys_Of(Readings_Json(r, f->Info, Scope_Settings{}, Device_Params{}, "a \"b\".tvd")),
-              documented);
+        "fft_points",  "generator_on", "generator_frequency_Hz", "generator_amplitude_V", "trace"};
+    const std::string json = Readings_Json(r, f->Info, Scope_Settings{}, Device_Params{}, "a \"b\".tvd");
+    const std::string trace = Readings_Trace_Object(json);
+    std::string top = json;
+    top.replace(top.find(trace), trace.size(), "null");
+    EXPECT_EQ(Readings_Keys_Of(top), documented);
+    const std::vector<std::string> documented_trace = {
+        "vmax_V",      "vmin_V",      "vpp_V",      "mean_V",       "rms_V",     "rms_ac_V",
+        "top_V",       "base_V",      "amplitude_V", "overshoot_pct", "period_s", "frequency_Hz",
+        "pos_width_s", "neg_width_s", "duty_pct",   "rise_time_s",  "fall_time_s"};
+    EXPECT_EQ(Readings_Keys_Of(trace), documented_trace);
 }
 
 struct Json_Text_Case {

@@ -2,7 +2,7 @@
 # The user manual's screenshots, made from the program on the virtual
 # instrument under Xvfb, in each language:
 #   scripts/manual-shots.sh [PATH_TO_TOVAN1]
-# writes docs/manual/images/<en|ru>/{main-window,fft-measure,markers}.png.
+# writes docs/manual/images/<en|ru>/{main-window,fft-measure}.png.
 # Needs Xvfb, xdotool and ImageMagick (scripts/setup.sh installs them). The
 # waits are for the picture to settle; this is a tool, not a test.
 set -euo pipefail
@@ -43,10 +43,11 @@ for lang in en ru; do
     kill -0 "$app_pid" || { cat "$work/app.log"; exit 1; }
     win=$(timeout 5 xdotool search --sync --onlyvisible --name 'tovan1' 2>/dev/null | head -1 || true)
   done
-  # The generator's ON button, where it sits in the window's first size.
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  xdotool mousemove --sync $((X + 524)) $((Y + 422)) click 1
   xdotool windowmove --sync "$win" 0 0 windowsize --sync "$win" 1280 800
+  sleep 1   # the layout of the new size
+  # The generator's ON button, where it sits in that size (bottom right,
+  # left of the scope panel; the same in both languages).
+  xdotool mousemove --sync --window "$win" 1068 698 click 1
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   xdotool key --window "$win" space   # RUN
   sleep 3

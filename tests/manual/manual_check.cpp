@@ -87,7 +87,15 @@ bool Manual_Must_Explain(const std::string& name) {
         "Txt_Cli_USB_Error", "Txt_Cli_Instrument_Errors", "Txt_Cli_No_FPGA_Answer", "Txt_Cli_No_Frames",
         "Txt_Cli_Stream_Ended", "Txt_Cli_Interrupted", "Txt_Cli_Not_Recording", "Txt_Cli_Generating",
         "cli_help::Bad_Value", "cli_help::Needs", "cli_help::Unexpected", "cli_help::Missing_Value",
-        "cli_help::File_Or_Live", "cli_help::Live_Only", "cli_help::Replay_Or_Demo"};
+        "cli_help::File_Or_Live", "cli_help::Live_Only", "cli_help::Replay_Or_Demo",
+        // A typed value refused: the message's title and every piece it is
+        // made of (the captions and tooltips of the fields are not messages).
+        "value_text::Title", "value_text::Empty", "value_text::Not_A_Number", "value_text::Wants_",
+        "value_text::Out_Of_Range", "value_text::Allowed_", "value_text::Sine_Only", "value_text::Other_",
+        "value_text::Unchanged",
+        // Auto-set's note while it works and what it says when it cannot set
+        // (its button, Cancel and tooltips are not).
+        "autoset_text::Title", "autoset_text::Working", "autoset_text::No_"};
     for (const char* g : Message_Groups)
         if (name.rfind(g, 0) == 0) return true;
     return false;

@@ -75,10 +75,17 @@ TEST(ManualCheck, FindsBrokenLinksAndMissingTexts) {
         {"Txt_USB_Device_Not_Found", {"Устройство не найдено.", "Device not found."}},
         {"files_text::Ask_Replace", {" уже существует.\r\nЗаменить?", "\r\nThe file already exists. Replace?"}},
         {"display_text::Vpp", {"Vpp = ", "Vpp = "}},  // a screen text, not asked for
+        {"value_text::Tip_Amplitude", {"Амплитуда генератора.", "Generator amplitude."}},  // a tooltip, not asked for
+        {"value_text::Frequency", {"Частота", "Frequency"}},                          // a caption, not asked for
+        {"value_text::Wants_Volts", {"Здесь вводится напряжение.", "This field takes a voltage."}},
+        {"autoset_text::No_Frames", {"Нет кадров.\r\nБез изменений.", "No frames.\r\nThe settings are left."}},
     };
     EXPECT_EQ(Missing_Texts(pairs, false, visible),
-              (std::vector<std::string>{"files_text::Ask_Replace: The file already exists. Replace?"}));
-    EXPECT_EQ(Missing_Texts(pairs, true, visible).size(), 4u);
+              (std::vector<std::string>{"files_text::Ask_Replace: The file already exists. Replace?",
+                                        "value_text::Wants_Volts: This field takes a voltage.",
+                                        "autoset_text::No_Frames: No frames.",
+                                        "autoset_text::No_Frames: The settings are left."}));
+    EXPECT_EQ(Missing_Texts(pairs, true, visible).size(), 7u);
     fs::remove_all(dir);
 }
 

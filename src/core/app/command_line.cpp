@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/tovan1_version.h"
+#include "common/utf8_path.h"
 #include "i18n/cli_texts.h"
 
 namespace tovan {
@@ -97,7 +98,7 @@ Command_Line Parse_Command_Line(const std::vector<std::string>& args, bool ru) {
 }
 
 std::string Program_Name(std::string_view argv0) {
-    std::string name = std::filesystem::path(std::string(argv0)).stem().string();
+    std::string name = Path_Text(Fs_Path(std::string(argv0)).stem());
     return name.empty() ? std::string("tovan1") : name;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "i18n/cli_texts.h"
 #include "i18n/file_texts.h"
 #include "i18n/handoff_texts.h"
@@ -53,12 +54,13 @@ std::string Handoff_File_Problem(const std::string& path, bool ru) {
     }
 #else
     namespace fs = std::filesystem;
-    const fs::file_status st = fs::status(path, why);
+    const fs::path at = Fs_Path(path);
+    const fs::file_status st = fs::status(at, why);
     if (!why) {
         if (!fs::exists(st)) why = std::make_error_code(std::errc::no_such_file_or_directory);
         else if (fs::is_directory(st)) why = std::make_error_code(std::errc::is_a_directory);
         else if (!fs::is_regular_file(st)) regular = false;
-        else if (!std::ifstream(path, std::ios::binary)) why = std::make_error_code(std::errc::permission_denied);
+        else if (!std::ifstream(at, std::ios::binary)) why = std::make_error_code(std::errc::permission_denied);
     }
 #endif
     if (why) return Reason_Text(why, ru);

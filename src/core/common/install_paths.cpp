@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/platform_paths.h"
+#include "common/utf8_path.h"
 
 namespace tovan {
 namespace {
@@ -12,19 +13,19 @@ namespace fs = std::filesystem;
 
 std::string Beside(const std::string& exe_dir, const char* relative) {
     if (exe_dir.empty()) return {};
-    return (fs::path(exe_dir) / relative).lexically_normal().string();
+    return Path_Text((Fs_Path(exe_dir) / relative).lexically_normal());
 }
 
 }  // namespace
 
 std::string Executable_Path(const std::string& argv0) {
-    const fs::path given(argv0);
+    const fs::path given = Fs_Path(argv0);
     std::error_code ec;
     if (!given.has_parent_path()) {
         if (const std::string running = Running_Executable_Path(); !running.empty()) return running;
     }
     const fs::path abs = fs::absolute(given, ec);
-    return ec ? argv0 : abs.string();
+    return ec ? argv0 : Path_Text(abs);
 }
 
 std::string Data_Dir_Of(const std::string& exe_dir) { return Beside(exe_dir, "../share/tovan1"); }

@@ -1,5 +1,6 @@
 #if defined(_WIN32)
 #include "common/platform_paths.h"
+#include "common/utf8_path.h"
 
 #include <windows.h>
 
@@ -20,18 +21,18 @@ std::string Running_Executable_Path() {
         }
         buf.resize(buf.size() * 2);
     }
-    return std::filesystem::path(buf).string();
+    return Utf8_Of_Wide(buf);
 }
 
 bool May_Write_In(const std::string& folder, const std::string& file) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(file, ec)) {
-        const DWORD attributes = GetFileAttributesW(fs::path(file).wstring().c_str());
+    if (fs::exists(Fs_Path(file), ec)) {
+        const DWORD attributes = GetFileAttributesW(Wide_Of_Utf8(file).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return false;
     }
     // A probe file that goes away with its handle.
-    const std::wstring probe = (fs::path(folder) / L"tovan1-write-probe.tmp").wstring();
+    const std::wstring probe = (Fs_Path(folder) / L"tovan1-write-probe.tmp").wstring();
     const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -41,7 +42,7 @@ bool May_Write_In(const std::string& folder, const std::string& file) {
 
 std::string User_Config_Dir() {
     // The wide variable: a user name need not fit the ANSI code page.
-    if (const wchar_t* app = _wgetenv(L"APPDATA"); app && *app) return std::filesystem::path(app).string();
+    if (const wchar_t* app = _wgetenv(L"APPDATA"); app && *app) return Utf8_Of_Wide(app);
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/utf8_path.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,8 +135,9 @@ std::optional<std::string> Read_File_Prefix(const std::string& path, size_t max_
     if (!ok) return std::nullopt;
 #else
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream f(path, std::ios::binary);
+    const std::filesystem::path at = Fs_Path(path);
+    if (!std::filesystem::is_regular_file(at, ec)) return std::nullopt;
+    std::ifstream f(at, std::ios::binary);
     if (!f) return std::nullopt;
     data.resize(max_bytes);
     f.read(data.data(), static_cast<std::streamsize>(max_bytes));

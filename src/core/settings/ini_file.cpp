@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/utf8_path.h"
 #include "common/write_target.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -17,6 +18,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #define TOVAN_POSIX 1
+#endif
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace tovan {
@@ -147,17 +154,18 @@ bool Ini_File::Load_File(const std::string& path, Ini_Load_Failure* why) {
 #else
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
+    const fs::path at = Fs_Path(path);
+    const fs::file_status st = fs::status(at, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
         failure = Ini_Load_Failure::Read_Error;  // there may be a file we may not read: keep it
     } else if (!fs::exists(st)) {
         failure = Ini_Load_Failure::Missing;
     } else if (!fs::is_regular_file(st)) {
         failure = Ini_Load_Failure::Not_Regular_File;
-    } else if (fs::file_size(path, ec) > Max_Ini_File_Size) {
+    } else if (fs::file_size(at, ec) > Max_Ini_File_Size) {
         failure = Ini_Load_Failure::Too_Large;
     } else {
-        std::ifstream f(path, std::ios::binary);
+        std::ifstream f(at, std::ios::binary);
         std::ostringstream ss;
         if (f) ss << f.rdbuf();
         if (!f || f.bad()) failure = Ini_Load_Failure::Read_Error;
@@ -386,8 +394,9 @@ int Create_Temporary(const fs::path& target, std::string& tmp, std::error_code& 
 }  // namespace
 
 std::string Temporary_Path(const std::string& path, int slot) {
-    const fs::path p(path);
-    return (p.parent_path() / Temporary_Name(p.filename().string(), slot, Name_Max(p.parent_path()))).string();
+    const fs::path p = Fs_Path(path);
+    return Path_Text(p.parent_path() /
+                     Fs_Path(Temporary_Name(Path_Text(p.filename()), slot, Name_Max(p.parent_path()))));
 }
 
 File_Error Write_File_Atomically(const std::string& path, std::string_view content) {
@@ -396,7 +405,7 @@ File_Error Write_File_Atomically(const std::string& path, std::string_view conte
     // Write through a link to the file it names, so the link stays.
     std::string resolved;
     if (File_Error err = Resolve_Write_Target(path, resolved)) return err;
-    const fs::path target(resolved);
+    const fs::path target = Fs_Path(resolved);
 #ifdef TOVAN_POSIX
     // A file the user made read-only stays as it is (the rename alone would
     // only need the folder to be writable).
@@ -438,7 +447,7 @@ File_Error Write_File_Atomically(const std::string& path, std::string_view conte
     if (lock_fd >= 0) ::close(lock_fd);
     return {};
 #else
-    const fs::path tmp = Temporary_Path(target.string(), 0);
+    const fs::path tmp = Fs_Path(Temporary_Path(resolved, 0));
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         if (!f) return failed({});
@@ -450,7 +459,13 @@ File_Error Write_File_Atomically(const std::string& path, std::string_view conte
             return failed(std::make_error_code(std::errc::io_error));
         }
     }
+#if defined(_WIN32)
+    // Replaces the file in one step, and only once the new text is on disk.
+    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        ec.assign(static_cast<int>(GetLastError()), std::system_category());
+#else
     fs::rename(tmp, target, ec);
+#endif
     if (ec) {
         std::error_code ignore;
         fs::remove(tmp, ignore);

@@ -10,6 +10,7 @@
 
 #include "common/numeric.h"
 #include "common/platform_paths.h"
+#include "common/utf8_path.h"
 #include "i18n/settings_file_texts.h"
 #include "settings/ini_file.h"
 
@@ -446,21 +447,22 @@ bool Read_System_Flag(const std::string& path, const char* key) {
 
 std::string Main_Ini_Path(const std::string& exe_path) {
     namespace fs = std::filesystem;
-    fs::path beside(exe_path);
+    fs::path beside = Fs_Path(exe_path);
     beside.replace_extension(".ini");
     const fs::path dir = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
-    if (May_Write_In(dir.string(), beside.string())) return beside.string();
+    if (May_Write_In(Path_Text(dir), Path_Text(beside))) return Path_Text(beside);
 
-    const fs::path config = User_Config_Dir();
-    if (config.empty()) return beside.string();
-    const std::string name = beside.stem().string();
+    const fs::path config = Fs_Path(User_Config_Dir());
+    if (config.empty()) return Path_Text(beside);
+    const fs::path name = beside.stem();
     const fs::path folder = config / name;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const fs::path own = folder / (name + ".ini");
+    fs::path own = folder / name;
+    own += ".ini";
     // A file shipped beside an installed program seeds the user's own copy.
     if (!fs::exists(own, ec) && fs::exists(beside, ec)) fs::copy_file(beside, own, ec);
-    return own.string();
+    return Path_Text(own);
 }
 
 }  // namespace tovan

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/utf8_path.h"
 #include "settings/ini_file.h"
 
 namespace tovan {
@@ -151,7 +152,7 @@ std::string Window_State_Text(const Window_State& st) {
 
 File_Error Write_Window_State(const std::string& path, const Window_State& st, bool create_folder) {
     std::error_code ec;
-    const fs::path folder = fs::path(path).parent_path();
+    const fs::path folder = Fs_Path(path).parent_path();
     if (create_folder && !folder.empty()) fs::create_directories(folder, ec);
     return Write_File_Atomically(path, Window_State_Text(st));
 }
@@ -160,18 +161,18 @@ std::string Window_State_Path(const std::string& ini_given, const std::string& n
                               const char* home) {
     if (!ini_given.empty()) return ini_given + ".state";
     fs::path state;
-    if (xdg_state_home && *xdg_state_home && fs::path(xdg_state_home).is_absolute())
-        state = xdg_state_home;
-    else if (home && *home && fs::path(home).is_absolute())
-        state = fs::path(home) / ".local" / "state";
+    if (xdg_state_home && *xdg_state_home && Fs_Path(xdg_state_home).is_absolute())
+        state = Fs_Path(xdg_state_home);
+    else if (home && *home && Fs_Path(home).is_absolute())
+        state = Fs_Path(home) / ".local" / "state";
     if (state.empty()) return {};
-    return (state / name / (name + ".state")).string();
+    return Path_Text(state / Fs_Path(name) / Fs_Path(name + ".state"));
 }
 
 std::string Window_State_Path(const std::string& ini_given, const std::string& name) {
 #ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
-    return Window_State_Path(ini_given, name, local, nullptr);
+    const std::string local = Environment_Text("LOCALAPPDATA");
+    return Window_State_Path(ini_given, name, local.c_str(), nullptr);
 #else
     return Window_State_Path(ini_given, name, std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 #endif

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/install_paths.h"
 #include "common/numeric.h"
 #include "common/platform_paths.h"
 #include "common/utf8_path.h"
@@ -450,7 +451,13 @@ std::string Main_Ini_Path(const std::string& exe_path) {
     fs::path beside = Fs_Path(exe_path);
     beside.replace_extension(".ini");
     const fs::path dir = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
-    if (May_Write_In(Path_Text(dir), Path_Text(beside))) return Path_Text(beside);
+    // An installed program (its data folder at <prefix>/share/tovan1) keeps
+    // the user's settings in the user's folder even where it could write
+    // beside itself: started by root, it would otherwise leave a settings
+    // file in /usr/bin.
+    std::error_code installed_ec;
+    const bool installed = fs::is_directory(Fs_Path(Data_Dir_Of(Path_Text(dir))), installed_ec);
+    if (!installed && May_Write_In(Path_Text(dir), Path_Text(beside))) return Path_Text(beside);
 
     const fs::path config = Fs_Path(User_Config_Dir());
     if (config.empty()) return Path_Text(beside);

@@ -63,7 +63,9 @@ bool Read_System_Flag(const std::string& path, const char* key);
 
 // Where the program keeps its own settings file: beside the executable
 // with ".ini" when that folder is writable (a portable install), else in
-// the per-user configuration folder (created when missing).
+// the per-user configuration folder (created when missing). An installed
+// program (a data folder at <exe_dir>/../share/tovan1) always uses the
+// per-user folder.
 std::string Main_Ini_Path(const std::string& exe_path);
 
 }  // namespace tovan

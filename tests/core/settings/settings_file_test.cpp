@@ -954,5 +954,26 @@ TEST(MainIni, BesideTheExecutableWhenWritable) {
 #endif
 }
 
+#if !defined(_WIN32)
+// An installed layout keeps the settings in the user's folder even when the
+// program's own folder may be written (root, or a prefix the user owns).
+TEST(MainIni, AnInstalledProgramUsesTheUsersFolderEvenWhereItMayWrite) {
+    Temp_Dir prefix;
+    std::filesystem::create_directories(prefix.Path() / "bin");
+    std::filesystem::create_directories(prefix.Path() / "share" / "tovan1");
+    Temp_Dir home;
+    const char* old_home = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = old_home ? old_home : "";
+    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    const std::string exe = (prefix.Path() / "bin" / "tovan1").string();
+    EXPECT_EQ(Main_Ini_Path(exe), (home.Path() / "tovan1" / "tovan1.ini").string());
+    // The same folder without the installed data folder is a portable copy.
+    std::filesystem::remove(prefix.Path() / "share" / "tovan1");
+    EXPECT_EQ(Main_Ini_Path(exe), (prefix.Path() / "bin" / "tovan1.ini").string());
+    if (old_home) ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+}
+#endif
+
 }  // namespace
 }  // namespace tovan

@@ -7,7 +7,7 @@
 namespace tovan {
 namespace {
 
-int Time_Index(const std::string& caption) {
+int Time_Index_Of_Caption(const std::string& caption) {
     for (int i = 0; i < Time_Step_Count; ++i)
         if (Time_Steps[static_cast<size_t>(i)].caption == caption) return i;
     ADD_FAILURE() << caption;
@@ -26,7 +26,7 @@ class Time_Keys : public ::testing::TestWithParam<Time_Key_Case> {};
 TEST_P(Time_Keys, StepsAndStops) {
     const auto& c = GetParam();
     Scope_Settings s;
-    s.Time_Div = Time_Index(c.from);
+    s.Time_Div = Time_Index_Of_Caption(c.from);
     EXPECT_EQ(Keyboard_Step(s, c.key, c.shift, 3000), Key_Result::Apply);
     EXPECT_EQ(Time_Steps[static_cast<size_t>(s.Time_Div)].caption, std::string(c.to));
     EXPECT_FALSE(s.Level_Rescale);

@@ -9,9 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
-args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cross/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+# Without a runner the build only shows that everything compiles and
+# links, so it is made without optimisation.
+args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cross/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=
       -DTOVAN_CROSS_TEST_FOLDERS="common;i18n;settings;measure;app")
-if command -v wine >/dev/null; then args+=(-DCMAKE_CROSSCOMPILING_EMULATOR=wine); fi
+if command -v wine >/dev/null; then args+=(-DCMAKE_CROSSCOMPILING_EMULATOR=wine -DCMAKE_BUILD_TYPE=Release); fi
 cmake -S cross -B build/mingw -G Ninja "${args[@]}" >/dev/null
 [ "${1:-}" = --configure-only ] && exit 0
 cmake --build build/mingw -j "$jobs"

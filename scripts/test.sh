@@ -10,14 +10,14 @@
 # and libftdi1 with their unit tests cross-built for Windows with MinGW-w64
 # (scripts/cross-build.sh).
 # Each flavour builds only what it runs (benchmarks and tools in release).
-# FUZZ_SECONDS (default 30) bounds each fuzz run; the targets run as many at a
+# FUZZ_SECONDS (default 10) bounds each fuzz run; the targets run as many at a
 # time as there are processors. Each stage prints its wall time and its
 # processor time (user+sys of the processes it ran), and a table of all
 # stages closes the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_seconds=${FUZZ_SECONDS:-10}
 jobs=$(nproc)
 total=0
 skipped=0

@@ -1,28 +1,8 @@
 // Text drawing needs the font database of a QGuiApplication.
-#include <QGuiApplication>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
+#include "support/qt_gui_env.h"
 
 namespace {
 
-class Gui_Env : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "test_display";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-const auto* const env = ::testing::AddGlobalTestEnvironment(new Gui_Env);
+const auto* const env = ::testing::AddGlobalTestEnvironment(new tovan::test::Qt_Gui_Env("test_display"));
 
 }  // namespace
